@@ -1,0 +1,5 @@
+# Every program of the suite carries the same version stamp, generated from the project version.
+set(SUITE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
+if(NOT PROJECT_VERSION_TWEAK)
+  set(SUITE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+endif()

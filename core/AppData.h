@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Records.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ManualResetEvent;
+
+constexpr int kColumnWidthCount = 32;
+constexpr int kCalcHelpCount = 11;
+
+// Quillmark's project data: the website's details, the record arrays and the shared job state.
+// Members keep the names under which they are stored in project files.
+class CAppData {
+public:
+    CAppData();
+    ~CAppData();
+    CAppData(const CAppData&) = delete;
+    CAppData& operator=(const CAppData&) = delete;
+
+    char m_szUserFile[264] = {};
+    std::vector<SEARCHENGINE*> m_arrEngines;
+    std::vector<LINKINFO*> m_arrLinks;
+    std::vector<PPCENGINE*> m_arrPPCEngines;
+    char m_szurl[260] = {};
+    char m_email[260] = {};
+    char m_firstname[64] = {};
+    char m_lastname[64] = {};
+    char m_shortdescript[260] = {};
+    char m_longdescript[4096] = {};
+    char m_title[260] = {};
+    char m_password[260] = {};
+    char m_user[260] = {};
+    char m_keyword[1024] = {};
+    char m_country[260] = {};
+    int32_t m_column_width[kColumnWidthCount] = {};
+    int32_t linkme_column_width[kColumnWidthCount] = {};
+    std::mutex m_mutexJobs;
+    int32_t m_nRunningJobs = 0;
+    char m_category[260] = {};
+    char m_telephone[64] = {};
+    char m_category_addon1[260] = {};
+    char m_address[260] = {};
+    char m_zip[260] = {};
+    char m_city[260] = {};
+    char m_szHost[260] = {};
+    std::string m_strSubmitOK;
+    std::string m_strSubmitError;
+    std::string m_strUnSubmit;
+    std::string m_strAlreadySubmitted;
+    std::vector<std::string> m_arrKeywords;
+    std::vector<std::string> m_arrCategoryWords;
+    int32_t m_bRankUpdating = 0;
+    std::mutex m_mutexLinks;
+    std::string m_strCalcHelp[kCalcHelpCount];
+};
+
+extern CAppData g_appData;
+// The one stop signal of all background work.
+extern ManualResetEvent g_eventStop;
+
+// Default column widths of the site list and the link list.
+extern const int32_t kDefaultSiteColumnWidths[kColumnWidthCount];
+extern const int32_t kDefaultLinkColumnWidths[kColumnWidthCount];
+
+// The data of a new project: empty website texts, site and pay-per-click records from the built-in rows,
+// default site-list widths. Expects the site array to be empty.
+int InitDocumentData();
+// Releases the site and link records; the website texts and pay-per-click records stay.
+int FreeDocumentData();
+int InitStateTexts();
+// Appends one copy of every built-in site row to m_arrEngines and rebuilds the pay-per-click records.
+void BuildRecordsFromBuiltinRows(CAppData& data);

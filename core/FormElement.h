@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// Steps of one site's submission.
+enum {
+    STEP_START = 0,    // the next completed document reports "Post data."
+    STEP_POSTED = 1,   // documents are walked and filled
+    STEP_ARMED = 2,    // the website URL is in a field: triggers may fire
+    STEP_CLICKED = 3,  // a trigger fired: answers are judged
+    STEP_DONE = 4,     // an outcome, a time-out or a navigation error
+};
+
+// The element operations the form-fill rules need. The engine implements them over a snapshot of
+// the page; tests implement them over plain values.
+class IFormElement {
+public:
+    virtual ~IFormElement() = default;
+
+    virtual std::string GetName() const = 0;
+    virtual std::string GetType() const = 0;   // the browser's type text; empty for a text area
+    virtual std::string GetValue() const = 0;
+    virtual std::string GetSrc() const = 0;    // image source of an input
+    virtual void SetValue(const std::string& value) = 0;
+
+    virtual int GetOptionCount() const = 0;
+    virtual std::string GetOptionText(int index) const = 0;
+    virtual void SelectOption(int index) = 0;
+};

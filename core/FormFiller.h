@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FormElement.h"
+#include "Records.h"
+
+#include <string>
+#include <vector>
+
+class CAppData;
+
+// What an input element looked like before the rules wrote into it; the engine's triggers read it.
+struct InputReading {
+    bool rulesRan = false;   // false when the step was above STEP_ARMED (no rule and no trigger)
+    std::string name;        // upper-cased, normalised
+    std::string type;        // upper-cased
+    std::string value;       // upper-cased, as read before the rules
+    std::string src;         // case kept
+};
+
+// Looks up "&" + name in a field map (case-insensitive); a hit replaces name with the token after the key.
+bool LookupFieldMap(const std::vector<std::string>& fieldMap, std::string& name);
+
+// The form-fill rules of one site: field map, per-site name corrections, input, text-area and list rules.
+// Reads the website's details from the project data it is given; writes only into elements and the step.
+class CFormFiller {
+public:
+    explicit CFormFiller(const CAppData& data);
+
+    void SetSite(const SEARCHENGINE* site) { m_pSite = site; }
+    const SEARCHENGINE* GetSite() const { return m_pSite; }
+
+    // Loads the site's field map: tokens longer than one character, split on ";", TAB and LF.
+    void LoadFieldMap();
+    const std::vector<std::string>& FieldMap() const { return m_arrFieldMap; }
+
+    // name is upper-cased on entry; type is the upper-cased type (empty for a text area).
+    void NormalizeFieldName(std::string& name, const std::string& type) const;
+
+    InputReading FillInputElement(IFormElement& element, int& step) const;
+    void FillTextAreaElement(IFormElement& element, int& step) const;
+    void FillSelectElement(IFormElement& element) const;
+
+private:
+    const CAppData& m_data;
+    const SEARCHENGINE* m_pSite = nullptr;
+    std::vector<std::string> m_arrFieldMap;
+};

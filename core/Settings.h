@@ -1,0 +1,8 @@
+#pragma once
+
+// Quillmark's settings: one enciphered container value "sysdata" with its length "sysdatasize"
+// under the key Software\Corvessa\Quillmark of the settings store.
+int LoadSettings(bool create);
+int SaveSettings();
+// The enciphered default document; also resets both width arrays of g_appData to their defaults.
+int BuildDefaultSettings(unsigned char** outBuffer, int* outLength);

@@ -1,0 +1,157 @@
+#include "TextUtil.h"
+
+#include <algorithm>
+#include <cstring>
+
+size_t Utf8CutLength(std::string_view s, size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s.size();
+    size_t cut = maxBytes;
+    // Back off over continuation bytes so the byte at the cut starts a character.
+    size_t steps = 0;
+    while (cut > 0 && steps < 3 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
+        --cut;
+        ++steps;
+    }
+    if ((static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        return maxBytes;  // not UTF-8 here at all: a plain byte cut splits nothing meaningful
+    return cut;
+}
+
+void CopyField(char* dst, size_t width, std::string_view src)
+{
+    if (width == 0)
+        return;
+    size_t nul = src.find('\0');
+    if (nul != std::string_view::npos)
+        src = src.substr(0, nul);
+    size_t n = Utf8CutLength(src, width - 1);
+    if (n > 0)
+        std::memmove(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned int cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+// Code points of Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.
+const unsigned short kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, unsigned int cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c <= 0x9F)
+            AppendUtf8(out, kCp1252High[c - 0x80]);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string StoredTextToUtf8(std::string_view s)
+{
+    if (IsValidUtf8(s))
+        return std::string(s);
+    return Cp1252ToUtf8(s);
+}
+
+std::string UpperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+bool ContainsNoCase(std::string_view haystack, std::string_view needle)
+{
+    return UpperAscii(haystack).find(UpperAscii(needle)) != std::string::npos;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::string Trim(std::string_view s)
+{
+    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && isSpace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return std::string(s.substr(b, e - b));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text is UTF-8 in memory. Fixed-width fields hold at most width - 1 bytes and a cut never splits a character.
+// Matching upper-cases ASCII letters only, so offsets found in an upper-cased copy stay valid in the original.
+
+// Largest length <= maxBytes that does not end inside a UTF-8 sequence of s.
+size_t Utf8CutLength(std::string_view s, size_t maxBytes);
+
+// Copies src into a field of `width` bytes (cut to width - 1 bytes on a character boundary), NUL-terminated.
+void CopyField(char* dst, size_t width, std::string_view src);
+template <size_t N>
+inline void CopyField(char (&dst)[N], std::string_view src) { CopyField(dst, N, src); }
+
+bool IsValidUtf8(std::string_view s);
+std::string Cp1252ToUtf8(std::string_view s);
+// A stored text: valid UTF-8 is kept, anything else was written by the Windows programs and is Windows-1252.
+std::string StoredTextToUtf8(std::string_view s);
+
+std::string UpperAscii(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Substring test on ASCII-upper-cased copies of both texts.
+bool ContainsNoCase(std::string_view haystack, std::string_view needle);
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+std::string Trim(std::string_view s);

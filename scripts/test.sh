@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what the suite needs, builds everything in Debug with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test (window and browser tests under xvfb-run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON >/dev/null
+cmake --build build/test --parallel
+export UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,69 @@
+#include "core/TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(CopyField, CutsAtWidthMinusOneOnCharacterBoundary)
+{
+    struct Case {
+        const char* src;
+        size_t width;
+        const char* expected;
+    };
+    // "é" is two bytes, "€" three, "😀" four.
+    const Case cases[] = {
+        {"abcdef", 4, "abc"},
+        {"abc", 4, "abc"},
+        {"ab\xC3\xA9", 4, "ab"},            // the cut would fall inside é
+        {"a\xC3\xA9z", 4, "a\xC3\xA9"},      // é fits whole
+        {"a\xE2\x82\xAC", 3, "a"},          // € would be split
+        {"\xF0\x9F\x98\x80x", 4, ""},         // nothing but a part of the emoji fits
+        {"\xF0\x9F\x98\x80x", 5, "\xF0\x9F\x98\x80"},
+        {"", 1, ""},
+        {"xyz", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char buf[16];
+        std::memset(buf, 'Q', sizeof buf);
+        CopyField(buf, c.width, c.src);
+        EXPECT_STREQ(buf, c.expected) << c.src << " width " << c.width;
+        EXPECT_EQ(buf[c.width], 'Q') << "wrote past the field";
+    }
+}
+
+TEST(CopyField, StopsAtEmbeddedZeroAndHandlesOverlap)
+{
+    char field[8];
+    CopyField(field, std::string_view("ab\0cd", 5));
+    EXPECT_STREQ(field, "ab");
+
+    char same[8] = "hello";
+    CopyField(same, same);
+    EXPECT_STREQ(same, "hello");
+}
+
+TEST(Utf8, ValidityAndWindows1252Fallback)
+{
+    EXPECT_TRUE(IsValidUtf8("plain"));
+    EXPECT_TRUE(IsValidUtf8("Z\xC3\xBCrich"));
+    EXPECT_FALSE(IsValidUtf8("Z\xFCrich"));          // Latin-1 ü
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));           // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));       // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));           // truncated
+
+    EXPECT_EQ(StoredTextToUtf8("Z\xC3\xBCrich"), "Z\xC3\xBCrich");
+    EXPECT_EQ(StoredTextToUtf8("Z\xFCrich"), "Z\xC3\xBCrich");
+    EXPECT_EQ(StoredTextToUtf8("\x80 5"), "\xE2\x82\xAC 5");       // the euro sign of Windows-1252
+    EXPECT_EQ(StoredTextToUtf8("\x93q\x94"), "\xE2\x80\x9Cq\xE2\x80\x9D");
+}
+
+TEST(Matching, UpperCasesAsciiOnly)
+{
+    EXPECT_EQ(UpperAscii("m\xC3\xA9tal url"), "M\xC3\xA9TAL URL");  // é keeps its bytes, offsets stay valid
+    EXPECT_TRUE(ContainsNoCase("Thank You", "THANK"));
+    EXPECT_FALSE(ContainsNoCase("Thank", "Thanks"));
+    EXPECT_TRUE(EqualsNoCase("aURL1", "AURL1"));
+    EXPECT_TRUE(StartsWithNoCase("Shortcut to x", "shortcut to"));
+    EXPECT_EQ(Trim("  \t a b \n"), "a b");
+}
