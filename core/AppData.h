@@ -16,8 +16,8 @@ constexpr int kCalcHelpCount = 11;
 // Members keep the names under which they are stored in project files.
 class CAppData {
 public:
-    CAppData();
-    ~CAppData();
+    CAppData() = default;
+    ~CAppData() = default;  // the records are left to their owner's FreeDocumentData or to the end of the process
     CAppData(const CAppData&) = delete;
     CAppData& operator=(const CAppData&) = delete;
 
