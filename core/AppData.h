@@ -12,6 +12,8 @@ class ManualResetEvent;
 constexpr int kColumnWidthCount = 32;
 constexpr int kCalcHelpCount = 11;
 
+// Records are zero-filled blocks from calloc, released with free by whoever owns the array.
+
 // Quillmark's project data: the website's details, the record arrays and the shared job state.
 // Members keep the names under which they are stored in project files.
 class CAppData {
