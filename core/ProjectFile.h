@@ -9,9 +9,6 @@ int SaveProjectData(unsigned char** outBuffer, int* outLength);
 // g_appData unchanged. Expects the site and link arrays to be empty.
 int LoadProjectData(unsigned char* buffer, int length);
 
-// Host part of a URL as a URL parser splits it (scheme, host, optional port, path); empty when it does not parse.
-std::string HostOfUrl(const char* url);
-
 // File side of the document: saving writes a temporary file beside the target and renames it over the
 // old one, so a failed save never touches the previous project. 0 on success, -1 on failure.
 int SaveProjectFile(const std::string& path);
