@@ -1,6 +1,5 @@
 #include "AppData.h"
 
-#include "KeywordLists.h"
 #include "platform/ManualResetEvent.h"
 
 #include <algorithm>
@@ -80,10 +79,4 @@ int InitStateTexts()
     g_appData.m_strUnSubmit = "Un-Submit";
     g_appData.m_strAlreadySubmitted = "Already Submited!";
     return 0;
-}
-
-void BuildKeywordLists()
-{
-    BuildKeywordLists(g_appData.m_category, g_appData.m_category_addon1, g_appData.m_keyword, g_appData.m_arrKeywords,
-                      g_appData.m_arrCategoryWords);
 }
