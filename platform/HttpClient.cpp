@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -62,8 +61,10 @@ HttpFailure Fail(HttpFailure failure, std::string text)
 std::string LowerAscii(std::string_view s)
 {
     std::string out(s);
+    // ASCII only: the user's locale must not change how a scheme or host name compares.
     for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

@@ -260,6 +260,37 @@ TEST_F(WebQueriesTest, FailuresGiveTheirResultAndAnErrorText)
     }
 }
 
+TEST_F(WebQueriesTest, AnHttpsAddressIsFetchedOverTlsOnItsOwnPort)
+{
+    // A bare listener that records the first byte a client sends: 0x16 opens a TLS handshake, "G" a plain GET.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    int firstByte = -1;
+    std::thread peer([&] {
+        int conn = ::accept(listener, nullptr, nullptr);
+        if (conn < 0)
+            return;
+        unsigned char c = 0;
+        if (::recv(conn, &c, 1, 0) == 1)
+            firstByte = c;
+        ::close(conn);  // no TLS server here: the handshake fails
+    });
+
+    Fetch f = Get("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/secure");
+    ::shutdown(listener, SHUT_RDWR);  // wakes the peer if the client never came
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(firstByte, 0x16);
+    EXPECT_EQ(f.result, HTTPGET_CONNECT_FAILED);
+    EXPECT_NE(f.errorText, "unset");
+}
+
 TEST_F(WebQueriesTest, TheLastErrorTextBelongsToTheCallingThread)
 {
     RefusedPort refused;
