@@ -1,0 +1,83 @@
+#include "KeywordLists.h"
+
+#include "TextUtil.h"
+
+#include <cstring>
+
+namespace {
+
+// Word lists were built in a 1024-byte buffer; longer texts are cut there.
+constexpr size_t kWorkBufferSize = 1024;
+
+bool IsKeywordSeparator(char c)
+{
+    return c == ' ' || c == ',' || c == ':' || c == '/' || c == '\t' || c == '\n';
+}
+
+// Characters, not bytes: a single accented letter is as short as a single ASCII one.
+size_t Utf8CharCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool IsSkippedKeyword(const std::vector<std::string>& list, const std::string& word)
+{
+    const std::string upper = UpperAscii(word);
+    if (upper == "AND" || upper == "OR" || upper == "FOR")
+        return true;
+    for (const std::string& entry : list) {
+        if (UpperAscii(entry) == upper)
+            return true;
+    }
+    return false;
+}
+
+int CountKeywordsInText(const std::vector<std::string>& list, const std::string& text)
+{
+    const std::string upper = UpperAscii(text);
+    int count = 0;
+    for (const std::string& word : list) {
+        if (upper.find(UpperAscii(word)) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+void AppendKeywords(std::vector<std::string>& list, const char* text)
+{
+    if (!text)
+        return;
+    char buffer[kWorkBufferSize];
+    CopyField(buffer, text);
+    const std::string_view work(buffer);
+
+    size_t pos = 0;
+    while (pos < work.size()) {
+        while (pos < work.size() && IsKeywordSeparator(work[pos]))
+            ++pos;
+        size_t end = pos;
+        while (end < work.size() && !IsKeywordSeparator(work[end]))
+            ++end;
+        const std::string token(work.substr(pos, end - pos));
+        if (Utf8CharCount(token) > 1 && !IsSkippedKeyword(list, token))
+            list.push_back(token);
+        pos = end;
+    }
+}
+
+void BuildKeywordLists(const char* category, const char* categoryAddon, const char* keyword,
+                       std::vector<std::string>& keywords, std::vector<std::string>& categoryWords)
+{
+    keywords.clear();
+    categoryWords.clear();
+    AppendKeywords(categoryWords, category);
+    AppendKeywords(categoryWords, categoryAddon);
+    AppendKeywords(keywords, keyword);
+}
