@@ -131,13 +131,9 @@ bool Contains(const PROPTABLE* outer, const PROPTABLE* inner)
     return false;
 }
 
-// Stores a value in the cell, taking `data`; the old value is released only once the new name is copied,
-// so on failure the cell and `data` are as they were.
-int StoreCellValue(PROPCELL* cell, void* data, int size, int type, std::string_view name, uint8_t flag)
+// Stores a value with its already copied name in the cell, releasing what the cell held before.
+void StoreCellOwnedName(PROPCELL* cell, void* data, int size, int type, char* nameCopy, uint8_t flag)
 {
-    char* nameCopy = DupName(name);
-    if (!nameCopy)
-        return -1;
     if (cell->used || cell->name || cell->data)
         ReleaseCell(cell);
     cell->type = type;
@@ -146,10 +142,10 @@ int StoreCellValue(PROPCELL* cell, void* data, int size, int type, std::string_v
     cell->used = 1;
     cell->name = nameCopy;
     cell->data = data;
-    return 0;
 }
 
-// Grows the table when (row, col) lies beyond it, then stores the value; the caller keeps `data` on failure.
+// Grows the table when (row, col) lies beyond it, then stores the value. The name is copied before
+// anything changes, so on failure the table is as it was and the caller keeps `data`.
 int SetTableCell(PROPTABLE* table, int row, int col, void* data, int size, int type, std::string_view name, uint8_t flag)
 {
     if (!table || row < 0 || col < 0 || row == INT_MAX || col == INT_MAX)
@@ -162,12 +158,19 @@ int SetTableCell(PROPTABLE* table, int row, int col, void* data, int size, int t
     // A table stored inside itself would make every walk endless.
     if (type == PROP_TABLE && data && Contains(static_cast<const PROPTABLE*>(data), table))
         return -1;
-    if ((row >= table->rows || col >= table->cols) && GrowTable(table, row + 1, col + 1) != 0)
+    // The cell's own stored name cannot name its new value: it is released on the way.
+    if (row < table->rows && col < table->cols && table->cells[row][col].name &&
+        name.data() == table->cells[row][col].name)
         return -1;
-    PROPCELL* cell = &table->cells[row][col];
-    if (cell->name && name.data() == cell->name)
+    char* nameCopy = DupName(name);
+    if (!nameCopy)
         return -1;
-    return StoreCellValue(cell, data, size, type, name, flag);
+    if ((row >= table->rows || col >= table->cols) && GrowTable(table, row + 1, col + 1) != 0) {
+        std::free(nameCopy);
+        return -1;
+    }
+    StoreCellOwnedName(&table->cells[row][col], data, size, type, nameCopy, flag);
+    return 0;
 }
 
 int SetTableCellCopy(PROPTABLE* table, int row, int col, const void* data, int size, int type, std::string_view name,
@@ -201,16 +204,7 @@ int CPropTable::Create(int rows, int cols)
 
 int CPropTable::SetCell(int row, int col, void* data, int size, int type, const char* name, uint8_t flag)
 {
-    if (!m_table || row < 0 || col < 0 || row == INT_MAX || col == INT_MAX || type == PROP_TEXTLIST)
-        return -1;
-    if (type == PROP_TABLE && data && Contains(static_cast<const PROPTABLE*>(data), m_table))
-        return -1;
-    if ((row >= m_table->rows || col >= m_table->cols) && Grow(row + 1, col + 1) != 0)
-        return -1;
-    PROPCELL* cell = &m_table->cells[row][col];
-    if (name && name == cell->name)
-        return -1;
-    return StoreCell(cell, data, size, type, name, flag);
+    return SetTableCell(m_table, row, col, data, size, type, NameOf(name), flag);
 }
 
 int CPropTable::SetCellCopy(int row, int col, const void* data, int size, int type, const char* name, uint8_t flag)
@@ -253,7 +247,11 @@ int CPropTable::StoreCell(PROPCELL* cell, void* data, int size, int type, const 
 {
     if (!cell || (data && size < 0))
         return -1;
-    return StoreCellValue(cell, data, size, type, NameOf(name), flag);
+    char* nameCopy = DupName(NameOf(name));
+    if (!nameCopy)
+        return -1;
+    StoreCellOwnedName(cell, data, size, type, nameCopy, flag);
+    return 0;
 }
 
 void CPropTable::ClearCell(PROPCELL* cell, int row, int col)
