@@ -55,6 +55,10 @@ constexpr size_t kEntryHead = 10;
 constexpr size_t kHeader = 12;
 // Tables nest at most this deep in parsed data, so hostile files cannot exhaust the stack.
 constexpr int kMaxTableDepth = 32;
+// A table without columns has no cells to back its rows with bytes, yet each row costs a pointer;
+// parsed tables of that shape may have at most this many rows. A fixed limit, so that whatever
+// the parser accepts it accepts again after serialising.
+constexpr int32_t kMaxRowsWithoutColumns = 1024;
 
 // One entry as laid out in serialised data.
 struct RawEntry {

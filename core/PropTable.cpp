@@ -422,9 +422,9 @@ int ParseTable(const unsigned char* bytes, size_t length, int depth, PROPTABLE**
         return -1;
 
     // Walk the cell heads before allocating, so the table's claimed size is backed by bytes: every cell
-    // needs at least its head. A table without columns has no cells; its row count may not exceed its bytes.
+    // needs at least its head.
     const int64_t cellCount = static_cast<int64_t>(rows) * cols;
-    if (cols == 0 && static_cast<uint64_t>(rows) > length)
+    if (cols == 0 && rows > kMaxRowsWithoutColumns)
         return -1;
     size_t offset = kHeader;
     for (int64_t k = 0; k < cellCount; ++k) {

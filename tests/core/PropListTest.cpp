@@ -791,7 +791,8 @@ TEST(PropListParse, RejectsMalformedDocuments)
         {"table cells past its bytes", Doc({Entry(PROP_TABLE, 0, "t", Table(2, 1, {Entry(PROP_INT, 0, "c", U32(2))}))})},
         {"table cell data past its bytes", Doc({Entry(PROP_TABLE, 0, "t", Table(1, 1, {Entry(PROP_BLOB, 0, "c", U32(2), -1, 9)}))})},
         {"table claims 2^31 x 2^31 cells", Doc({Entry(PROP_TABLE, 0, "t", Table(0x7FFFFFFF, 0x7FFFFFFF, {goodInt}))})},
-        {"table claims rows without columns beyond its bytes", Doc({Entry(PROP_TABLE, 0, "t", Table(0x7FFFFFFF, 0, {}))})},
+        {"table claims 2^31 rows without columns", Doc({Entry(PROP_TABLE, 0, "t", Table(0x7FFFFFFF, 0, {}))})},
+        {"table claims 1025 rows without columns", Doc({Entry(PROP_TABLE, 0, "t", Table(1025, 0, {}))})},
         {"nested table past the cell's data", Doc({Entry(PROP_TABLE, 0, "t", Table(1, 1, {Entry(PROP_TABLE, 0, "in", goodTable, -1, 12)}))})},
     };
     for (const Case& c : cases)
@@ -820,6 +821,22 @@ TEST(PropListParse, TableParserDistinguishesIncompleteFromMalformed)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->rows, 3);
     PropTableFree(t);
+
+    // Found by fuzzing: a table without columns, padded with ignored bytes, must still parse once
+    // serialised to its bare header.
+    Bytes padded0 = Table(1024, 0, {B({1, 2, 3})});
+    ASSERT_EQ(PropTableParse(padded0.data(), static_cast<int>(padded0.size()), &t), 0);
+    ASSERT_NE(t, nullptr);
+    unsigned char* buf = nullptr;
+    int len = 0;
+    ASSERT_EQ(PropTableSerialize(t, &buf, &len), 0);
+    EXPECT_EQ(Bytes(buf, buf + len), Table(1024, 0, {}));
+    PropTableFree(t);
+    ASSERT_EQ(PropTableParse(buf, len, &t), 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rows, 1024);
+    PropTableFree(t);
+    PropBufferFree(buf);
 
     Bytes bad = Table(1, 1, {}, 0);
     EXPECT_EQ(PropTableParse(bad.data(), static_cast<int>(bad.size()), &t), -1);
