@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ protected:
     void TearDown() override
     {
         FreeDocumentData();
+        // The program leaves these to the end of the process; a test releases them itself.
+        for (PPCENGINE* record : g_appData.m_arrPPCEngines)
+            std::free(record);
+        g_appData.m_arrPPCEngines.clear();
         SetMessageSink(m_previousSink);
     }
 
