@@ -38,6 +38,7 @@ std::vector<WebsiteText> WebsiteTextsInSaveOrder()
 // Stored texts are read with room to spare and decoded before they are cut to their field, so that a
 // cut never splits a character and Windows-1252 texts of old files come out right.
 constexpr int kTextReadCapacity = 8192;
+constexpr int kCellReadCapacity = 2048;
 
 std::string DecodeRead(const char* buffer, int capacity)
 {
@@ -47,10 +48,13 @@ std::string DecodeRead(const char* buffer, int capacity)
 
 std::string ReadCellText(const PROPLIST* doc, const char* table, const char* column, int row)
 {
-    std::vector<char> buffer(kTextReadCapacity, '\0');
-    PropListGetTableCell(table, column, buffer.data(), kTextReadCapacity, doc, row);
+    // Integer and binary cells are copied without a terminator, so the buffer starts out cleared.
+    // Cells feed fields of at most 1026 bytes, so a smaller buffer than the texts' serves them.
+    static thread_local std::vector<char> buffer(kCellReadCapacity);
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    PropListGetTableCell(table, column, buffer.data(), kCellReadCapacity, doc, row);
     buffer.back() = '\0';
-    return DecodeRead(buffer.data(), kTextReadCapacity);
+    return DecodeRead(buffer.data(), kCellReadCapacity);
 }
 
 int32_t ReadCellInt(const PROPLIST* doc, const char* table, const char* column, int row)
