@@ -1,0 +1,414 @@
+// Start-up, New, Open, Save and exit of the real program, driven by its command events.
+
+#include "AppHarness.h"
+
+#include "core/AppData.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "platform/ManualResetEvent.h"
+#include "workspace/CommandIds.h"
+#include "workspace/DomainDlg.h"
+#include "workspace/ItemView.h"
+#include "workspace/LinkListView.h"
+#include "workspace/PPCView.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+// Answers the details dialog with the given details and the save question with No; any other dialog
+// fails the test.
+DialogAnswerer::Handler DetailsThen(const WebsiteDetails& details, int* detailsDialogs = nullptr)
+{
+    return [details, detailsDialogs](wxDialog* dialog) {
+        if (dynamic_cast<CDomainDlg*>(dialog)) {
+            if (detailsDialogs)
+                ++*detailsDialogs;
+            dialog->CallAfter([dialog, details] { FillDetailsAndPressOk(dialog, details); });
+            return int(wxID_NONE);
+        }
+        if (dialog->GetTitle() == "Quillmark")
+            return int(wxID_NO);  // "Do you want to save changes ...?"
+        ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+        return int(wxID_CANCEL);
+    };
+}
+
+DialogAnswerer::Handler NoDialogExpected()
+{
+    return [](wxDialog* dialog) {
+        ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+        return int(wxID_CANCEL);
+    };
+}
+
+int CountRows(const std::string& type)
+{
+    int n = 0;
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        n += SiteList()->GetItemText(row, CQuillmarkView::COL_TYPE).utf8_string() == type;
+    return n;
+}
+
+long RowOf(const char* name, int nth = 0)
+{
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        if (SiteList()->GetItemText(row, 0).utf8_string() == name && nth-- == 0)
+            return row;
+    return -1;
+}
+
+SEARCHENGINE* Site(const char* name)
+{
+    for (SEARCHENGINE* site : g_appData.m_arrEngines)
+        if (std::string(site->szname) == name)
+            return site;
+    return nullptr;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The settings of the current configuration folder name this project as the last one.
+void RememberProject(const std::string& path)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, path);
+    ASSERT_EQ(SaveSettings(), 0);
+}
+
+class QuillmarkRun : public ::testing::Test {
+protected:
+    void SetUp() override { BeginNewRun(true); }
+    void TearDown() override
+    {
+        if (Frame())
+            QuitProgram();
+    }
+
+    void StartNewProject(const WebsiteDetails& details = WebsiteDetails())
+    {
+        DialogAnswerer answers(DetailsThen(details));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_NE(SiteList(), nullptr);
+    }
+};
+
+TEST_F(QuillmarkRun, FirstRunOpensTheDetailsDialogFirstThenTheSiteList)
+{
+    int detailsDialogs = 0;
+    bool frameShownBeforeDialog = false;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        if (dynamic_cast<CDomainDlg*>(dialog)) {
+            ++detailsDialogs;
+            frameShownBeforeDialog = Frame() && Frame()->IsShown();
+            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+            return int(wxID_NONE);
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+        return int(wxID_CANCEL);
+    });
+    ASSERT_TRUE(StartProgram());
+
+    EXPECT_EQ(detailsDialogs, 1);
+    EXPECT_FALSE(frameShownBeforeDialog);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsShown());
+    EXPECT_EQ(Frame()->GetTitle(), "www.shop.example.test - Kestry");
+    EXPECT_STREQ(g_appData.m_szHost, "www.shop.example.test");
+    EXPECT_STREQ(g_appData.m_country, "Korea");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    ASSERT_EQ(SiteList()->GetItemCount(), 339);
+    EXPECT_EQ(CountRows("AUTO"), 171);
+    EXPECT_EQ(CountRows("SEMI"), 168);
+    EXPECT_EQ(SiteList()->GetItemText(0, 0), "Aardvark");
+    EXPECT_EQ(SiteList()->GetColumnCount(), 5);
+
+    wxNotebook* tabs = Frame()->GetItemView()->GetTabStrip();
+    ASSERT_EQ(tabs->GetPageCount(), 3u);
+    EXPECT_EQ(tabs->GetPageText(0), "Search Engine Submit");
+    EXPECT_EQ(tabs->GetPageText(1), "PPC Manage");
+    EXPECT_EQ(tabs->GetPageText(2), "Link To My Website");
+    EXPECT_EQ(tabs->GetSelection(), 0);
+    EXPECT_EQ(Frame()->GetItemView()->m_pPPCList->GetItemCount(), 29);
+    EXPECT_EQ(Frame()->GetItemView()->m_pLinkList->GetItemCount(), 0);
+}
+
+TEST_F(QuillmarkRun, SavedProjectReopensWithItsStatesAtTheNextStart)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/reopen.qmk";
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    CopyField(Site("Altavista")->szstate, "Submit-Error");
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(path)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(path));
+
+    // A later change goes to the same file through the Save command.
+    CopyField(Site("Alexa")->szstate, "Un-Submit");
+    Doc()->Modify(true);
+    ASSERT_TRUE(IsCommandEnabled(wxID_SAVE));
+    SendCommand(wxID_SAVE);
+    EXPECT_FALSE(Doc()->IsModified());
+    ASSERT_TRUE(QuitProgram());
+
+    BeginNewRun(false);
+    DialogAnswerer answers(NoDialogExpected());
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), path);
+    EXPECT_STREQ(g_appData.m_szUserFile, path.c_str());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(Frame()->GetTitle(), "www.shop.example.test - Kestry");
+    ASSERT_EQ(SiteList()->GetItemCount(), 339);
+    EXPECT_EQ(CountRows("AUTO"), 171);
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "Submit-OK");
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Altavista"), CQuillmarkView::COL_STATE), "Submit-Error");
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Alexa"), CQuillmarkView::COL_STATE), "Un-Submit");
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Aardvark"), CQuillmarkView::COL_STATE), "");
+
+    // The recent-file list is kept beside the settings and shown in the project menu before "E&xit".
+    std::ifstream recent(CQuillmarkApp::RecentFilePath());
+    std::string contents((std::istreambuf_iterator<char>(recent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(contents.find(path), std::string::npos);
+    wxMenu* project = Frame()->GetMenuBar()->GetMenu(0);
+    wxMenuItem* first = project->FindChildItem(wxID_FILE1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetItemLabel().utf8_string(), "&1 " + path);
+    EXPECT_EQ(project->FindChildItem(ID_RECENT_FILE_NONE), nullptr);
+    size_t exitPos = 0, firstPos = 0;
+    project->FindChildItem(wxID_EXIT, &exitPos);
+    project->FindChildItem(wxID_FILE1, &firstPos);
+    EXPECT_EQ(firstPos + 2, exitPos);
+}
+
+TEST_F(QuillmarkRun, CorruptRememberedProjectShowsDataErrorAndGivesAUsableWindow)
+{
+    const std::string path = TestFolder() + "/corrupt.qmk";
+    std::vector<unsigned char> noise(4096);
+    std::mt19937 random(7);
+    for (unsigned char& b : noise)
+        b = static_cast<unsigned char>(random());
+    WriteBytes(path, noise);
+    RememberProject(path);
+    BeginNewRun(false);
+
+    {
+        DialogAnswerer answers(NoDialogExpected());
+        ASSERT_TRUE(StartProgram());
+    }
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Data error!"});
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsShown());
+    EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetPageCount(), 3u);
+    EXPECT_EQ(SiteList()->GetItemCount(), 0);
+    EXPECT_EQ(Frame()->GetTitle(), "Kestry");
+
+    // The window is usable: a new project brings the sites back.
+    DialogAnswerer answers(DetailsThen(WebsiteDetails()));
+    SendCommand(wxID_NEW);
+    EXPECT_EQ(SiteList()->GetItemCount(), 339);
+}
+
+TEST_F(QuillmarkRun, VanishedRememberedProjectFallsBackToANewProject)
+{
+    RememberProject(TestFolder() + "/moved-away.qmk");
+    BeginNewRun(false);
+    int detailsDialogs = 0;
+    DialogAnswerer answers(DetailsThen(WebsiteDetails(), &detailsDialogs));
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(detailsDialogs, 1);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document."});
+    EXPECT_EQ(SiteList()->GetItemCount(), 339);
+}
+
+TEST_F(QuillmarkRun, RememberedProjectWinsOverTheCommandLine)
+{
+    StartNewProject();
+    const std::string remembered = TestFolder() + "/remembered.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(remembered)));
+    ASSERT_TRUE(QuitProgram());
+
+    BeginNewRun(true);
+    WebsiteDetails other;
+    other.url = "http://other.example.test/";
+    StartNewProject(other);
+    const std::string named = TestFolder() + "/named.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(named)));
+    ASSERT_TRUE(QuitProgram());
+
+    // A fresh configuration that remembers the first project; the second is named on the command line.
+    BeginNewRun(true);
+    RememberProject(remembered);
+    BeginNewRun(false);
+    DialogAnswerer answers(NoDialogExpected());
+    ASSERT_TRUE(StartProgram({named}));
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), remembered);
+    EXPECT_STREQ(g_appData.m_szHost, "www.shop.example.test");
+
+    // Without a remembered project the command line's project opens.
+    ASSERT_TRUE(QuitProgram());
+    BeginNewRun(true);
+    ASSERT_TRUE(StartProgram({named}));
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), named);
+    EXPECT_STREQ(g_appData.m_szHost, "other.example.test");
+}
+
+TEST_F(QuillmarkRun, CancelledDetailsDialogAtFirstStartEndsTheProgram)
+{
+    DialogAnswerer answers([](wxDialog* dialog) {
+        return dynamic_cast<CDomainDlg*>(dialog) ? int(wxID_CANCEL) : int(wxID_OK);
+    });
+    EXPECT_FALSE(StartProgram());
+    PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_EQ(App().GetDocManager(), nullptr);
+}
+
+TEST_F(QuillmarkRun, SettingsThatCannotBeReadEndTheProgram)
+{
+    // A configuration "folder" that is a file: no settings key can be opened or made under it.
+    const std::string blocker = TestFolder() + "/not-a-folder";
+    WriteBytes(blocker, {'x'});
+    setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    DialogAnswerer answers(NoDialogExpected());
+    EXPECT_FALSE(StartProgram());
+    ASSERT_FALSE(RecordedMessages().empty());
+    EXPECT_EQ(RecordedMessages().back(), "Load system data error!");
+    EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(QuillmarkRun, CancelledNewLeavesTheOpenProjectWhole)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/whole.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(path)));
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    SiteList()->RefreshStates();
+    Doc()->Modify(true);
+    const std::vector<SEARCHENGINE*> records = g_appData.m_arrEngines;
+    CQuillmarkView* listBefore = SiteList();
+
+    int detailsDialogs = 0;
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (dynamic_cast<CDomainDlg*>(dialog)) {
+                ++detailsDialogs;
+                return int(wxID_CANCEL);
+            }
+            return int(wxID_NO);
+        });
+        SendCommand(wxID_NEW);
+    }
+    EXPECT_EQ(detailsDialogs, 1);
+    EXPECT_EQ(g_appData.m_arrEngines, records);
+    EXPECT_EQ(SiteList(), listBefore);
+    ASSERT_EQ(SiteList()->GetItemCount(), 339);
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        ASSERT_EQ(SiteList()->RowSite(row), records[static_cast<size_t>(row)]);
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "Submit-OK");
+    EXPECT_STREQ(g_appData.m_szurl, "http://www.shop.example.test/");
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), path);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Frame()->GetTitle(), "www.shop.example.test - Kestry");
+}
+
+TEST_F(QuillmarkRun, ConfirmedNewReplacesTheProjectAndItsLists)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/replaced.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(path)));
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    Doc()->Modify(true);
+
+    WebsiteDetails next;
+    next.url = "https://next.example.test/shop";
+    next.country = "Japan";
+    DialogAnswerer answers(DetailsThen(next));
+    SendCommand(wxID_NEW);
+    ASSERT_EQ(SiteList()->GetItemCount(), 339);
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "");
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        ASSERT_EQ(SiteList()->RowSite(row), g_appData.m_arrEngines[static_cast<size_t>(row)]);
+    EXPECT_STREQ(g_appData.m_country, "Japan");
+    EXPECT_EQ(Frame()->GetTitle(), "next.example.test - Kestry");
+    EXPECT_TRUE(Doc()->GetFilename().empty());
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetPageCount(), 3u);
+}
+
+TEST_F(QuillmarkRun, OpenReplacesTheProjectAndCancelledCloseKeepsTheWindow)
+{
+    StartNewProject();
+    const std::string first = TestFolder() + "/first.qmk";
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(first)));
+    QuitProgram();
+
+    BeginNewRun(true);
+    WebsiteDetails other;
+    other.url = "http://second.example.test/";
+    StartNewProject(other);
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(first), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "Submit-OK");
+    EXPECT_EQ(Frame()->GetTitle(), "www.shop.example.test - Kestry");
+    EXPECT_STREQ(g_appData.m_szUserFile, first.c_str());
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Closing with unsaved changes and cancelling the save question leaves the program running, with
+    // every background job told to stop.
+    Doc()->Modify(true);
+    g_eventStop.Reset();
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_CANCEL); });
+        SendCommand(wxID_EXIT);
+        PumpPending();
+    }
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsShown());
+    EXPECT_TRUE(g_eventStop.IsSet());
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(QuillmarkRun, EditWebsiteInfoChangesTheOpenProject)
+{
+    StartNewProject();
+    Doc()->Modify(false);
+    std::string urlShown;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        if (dynamic_cast<CDomainDlg*>(dialog)) {
+            urlShown = static_cast<wxTextCtrl*>(dialog->FindWindow(CDomainDlg::IDC_URL))->GetValue().utf8_string();
+            dialog->CallAfter([dialog] {
+                static_cast<wxTextCtrl*>(dialog->FindWindow(CDomainDlg::IDC_TITLE))->ChangeValue("A Better Title");
+                static_cast<wxTextCtrl*>(dialog->FindWindow(CDomainDlg::IDC_URL))->ChangeValue("http://moved.example.test/");
+                PressButton(dialog, wxID_OK);
+            });
+            return int(wxID_NONE);
+        }
+        return int(wxID_CANCEL);
+    });
+    const std::vector<SEARCHENGINE*> records = g_appData.m_arrEngines;
+    SendCommand(ID_EDIT_WEBSITE_INFO);
+    EXPECT_EQ(urlShown, "http://www.shop.example.test/");
+    EXPECT_STREQ(g_appData.m_title, "A Better Title");
+    EXPECT_STREQ(g_appData.m_szHost, "moved.example.test");
+    EXPECT_EQ(g_appData.m_arrEngines, records);
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+// "Internet Option": the proxy settings in effect for the program's HTTP requests (libcurl reads them
+// from the environment).
+class CInternetOptionDlg : public wxDialog {
+public:
+    explicit CInternetOptionDlg(wxWindow* parent);
+
+    struct Setting {
+        std::string name;
+        std::string value;  // "(not set)" when the variable is absent or empty
+    };
+    // The variables libcurl honours, each with the value in effect (the lower-case name first).
+    static std::vector<Setting> ProxySettings();
+};

@@ -1,0 +1,244 @@
+#include "ListViewBase.h"
+
+#include "core/MessageBox.h"
+#include "core/TextUtil.h"
+
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
+{
+    Bind(wxEVT_FIND, &CListViewBase::OnFindDialogEvent, this);
+    Bind(wxEVT_FIND_NEXT, &CListViewBase::OnFindDialogEvent, this);
+    Bind(wxEVT_FIND_CLOSE, &CListViewBase::OnFindDialogEvent, this);
+    wxWindow* rows = RowsWindow();
+    rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        BecomeActive();
+        e.Skip();
+    });
+}
+
+CListViewBase::~CListViewBase()
+{
+    // The dialog reads the search data, which goes with this list.
+    delete m_findDialog;
+}
+
+wxWindow* CListViewBase::RowsWindow() const
+{
+    // The generic list draws its rows in a child window beside the header window.
+    for (wxWindow* child : GetChildren()) {
+        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
+            return child;
+    }
+    return const_cast<CListViewBase*>(this);
+}
+
+void CListViewBase::BecomeActive()
+{
+    if (auto* host = dynamic_cast<IActiveViewHost*>(wxGetTopLevelParent(this)))
+        host->SetActiveView(this);
+}
+
+long CListViewBase::FirstSelected() const
+{
+    return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+std::vector<long> CListViewBase::SelectedRows() const
+{
+    std::vector<long> rows;
+    for (long row = FirstSelected(); row != -1; row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+bool CListViewBase::IsRowSelected(long row) const
+{
+    return GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED;
+}
+
+void CListViewBase::SetRowSelected(long row, bool selected)
+{
+    SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+void CListViewBase::SelectAndFocus(long row)
+{
+    SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+void CListViewBase::SelectAllRows()
+{
+    for (long row = 0; row < GetItemCount(); ++row)
+        SelectAndFocus(row);
+}
+
+void CListViewBase::InvertSelection()
+{
+    for (long row = 0; row < GetItemCount(); ++row) {
+        if (IsRowSelected(row))
+            SetRowSelected(row, false);
+        else
+            SelectAndFocus(row);
+    }
+}
+
+long CListViewBase::StepSelection(int delta)
+{
+    const long count = GetItemCount();
+    if (count == 0)
+        return -1;
+    long target = 0;
+    const long first = FirstSelected();
+    if (first != -1) {
+        SetRowSelected(first, false);
+        target = std::clamp(first + delta, 0L, count - 1);
+    }
+    SelectAndFocus(target);
+    return target;
+}
+
+long CListViewBase::FindItem(const std::string& text, bool matchCase, bool wholeCell, bool down, bool skipCurrent)
+{
+    const std::string wanted = matchCase ? text : UpperAscii(text);
+    const long count = GetItemCount();
+    const long step = down ? 1 : -1;
+    long row = FirstSelected();
+    if (row == -1)
+        row = down ? 0 : count;
+    if (skipCurrent)
+        row += step;
+    for (; row >= 0 && row <= count; row += step) {
+        if (row == count)
+            continue;  // the position past the last row holds no cells
+        for (int col = 0; col < GetColumnCount(); ++col) {
+            std::string cell = GetItemText(row, col).utf8_string();
+            if (!matchCase)
+                cell = UpperAscii(cell);
+            const bool match = wholeCell ? cell == wanted : cell.find(wanted) != std::string::npos;
+            if (match) {
+                for (long selected : SelectedRows())
+                    SetRowSelected(selected, false);
+                SelectAndFocus(row);
+                return row;
+            }
+        }
+    }
+    return -1;
+}
+
+void CListViewBase::OpenFindDialog()
+{
+    if (m_findDialog) {
+        delete m_findDialog;
+        m_findDialog = nullptr;
+    }
+    m_findData = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
+    m_findDialog = new wxFindReplaceDialog(this, m_findData.get(), "Find");
+    m_findDialog->Show();
+}
+
+bool CListViewBase::CanFindNext() const
+{
+    return m_findDialog && m_findData && !m_findData->GetFindString().empty();
+}
+
+void CListViewBase::FindNext()
+{
+    if (!m_findDialog)
+        return;
+    SearchFromDialog(true);
+}
+
+void CListViewBase::SearchFromDialog(bool skipCurrent)
+{
+    const int flags = m_findData->GetFlags();
+    const long row = FindItem(m_findData->GetFindString().utf8_string(), flags & wxFR_MATCHCASE, flags & wxFR_WHOLEWORD,
+                              flags & wxFR_DOWN, skipCurrent);
+    if (row == -1)
+        ShowMessage("Not found!");
+    if (m_findDialog)
+        m_findDialog->Hide();
+}
+
+void CListViewBase::OnFindDialogEvent(wxFindDialogEvent& event)
+{
+    if (event.GetDialog() != m_findDialog)
+        return;
+    if (event.GetEventType() == wxEVT_FIND_CLOSE) {
+        m_findDialog->Destroy();
+        m_findDialog = nullptr;
+        return;
+    }
+    SearchFromDialog(false);
+}
+
+void CListViewBase::EnableHeaderSort()
+{
+    Bind(wxEVT_LIST_COL_CLICK, &CListViewBase::OnColumnClick, this);
+}
+
+void CListViewBase::OnColumnClick(wxListEvent& event)
+{
+    const int column = event.GetColumn();
+    if (column < 0)
+        return;
+    SortByColumn(column, GetUpdatedAscendingSortIndicator(column));
+}
+
+namespace {
+
+struct SortContext {
+    std::unordered_map<wxUIntPtr, std::string> texts;
+    bool ascending;
+};
+
+int wxCALLBACK CompareRows(wxIntPtr item1, wxIntPtr item2, wxIntPtr data)
+{
+    const auto* context = reinterpret_cast<const SortContext*>(data);
+    const std::string& a = context->texts.at(static_cast<wxUIntPtr>(item1));
+    const std::string& b = context->texts.at(static_cast<wxUIntPtr>(item2));
+    const int order = a.compare(b);
+    return context->ascending ? order : -order;
+}
+
+}  // namespace
+
+void CListViewBase::SortByColumn(int column, bool ascending)
+{
+    // Rows are compared by their texts in the column; the comparison sees only the rows' item data, so
+    // the texts are gathered first, each under its row's record.
+    SortContext context{{}, ascending};
+    for (long row = 0; row < GetItemCount(); ++row)
+        context.texts[GetItemData(row)] = UpperAscii(GetItemText(row, column).utf8_string());
+    if (context.texts.size() != static_cast<size_t>(GetItemCount()))
+        return;  // two rows with one record could not be told apart
+    SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&context));
+    ShowSortIndicator(column, ascending);
+}
+
+long CListViewBase::HitTestCell(const wxPoint& point, int* column) const
+{
+    if (column)
+        *column = -1;
+    const long top = std::max(0L, GetTopItem());
+    const long last = std::min<long>(GetItemCount() - 1, top + GetCountPerPage() + 1);
+    for (long row = top; row <= last; ++row) {
+        wxRect rect;
+        if (!GetItemRect(row, rect) || point.y < rect.GetTop() || point.y > rect.GetBottom())
+            continue;
+        for (int col = 0; column && col < GetColumnCount(); ++col) {
+            wxRect cell;
+            if (GetSubItemRect(row, col, cell) && point.x >= cell.GetLeft() && point.x <= cell.GetRight()) {
+                *column = col;
+                break;
+            }
+        }
+        return row;
+    }
+    return -1;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/fdrepdlg.h>
+#include <wx/listctrl.h>
+
+// What a view tells the window it lives in: it became the view that commands go to first.
+class IActiveViewHost {
+public:
+    virtual ~IActiveViewHost() = default;
+    virtual void SetActiveView(wxWindow* view) = 0;
+};
+
+// A report list whose rows carry a pointer to their record (owned by the project data) as item data.
+// It holds what every list of the main window does alike: finding text, selecting, stepping the
+// selection, sorting on a header click and the find dialog.
+class CListViewBase : public wxListCtrl {
+public:
+    CListViewBase(wxWindow* parent, wxWindowID id);
+    ~CListViewBase() override;
+
+    void* RowRecord(long row) const { return reinterpret_cast<void*>(GetItemData(row)); }
+    long FirstSelected() const;
+    std::vector<long> SelectedRows() const;
+    bool IsRowSelected(long row) const;
+    void SetRowSelected(long row, bool selected);
+    // Selects the row and makes it the focused one, without scrolling.
+    void SelectAndFocus(long row);
+
+    void SelectAllRows();
+    // Selected rows lose their selection; the others become selected and focused.
+    void InvertSelection();
+    // The first selected row loses its selection and the row delta rows away (kept inside the list)
+    // becomes selected and focused; without a selection, row 0. -1 (nothing done) in an empty list.
+    long StepSelection(int delta);
+
+    // Searches the cells row by row from the first selected row (or the list's start or end), column by
+    // column; a match becomes the only selected row. The index of that row, or -1.
+    long FindItem(const std::string& text, bool matchCase, bool wholeCell, bool down, bool skipCurrent);
+
+    // The find dialog: "Find" makes a new one; a search hides it and it stays until closed.
+    void OpenFindDialog();
+    wxFindReplaceDialog* GetFindDialog() const { return m_findDialog; }
+    bool CanFindNext() const;
+    // "Find Next": searches again with the dialog's text and flags, skipping the current row.
+    void FindNext();
+
+    // Sorting by a header click: rows ordered by the texts of the column, compared as text without
+    // regard to ASCII case; each row keeps its record.
+    void EnableHeaderSort();
+    void SortByColumn(int column, bool ascending);
+
+    // The row and column under a point of the list's own coordinates; -1 when there is none.
+    long HitTestCell(const wxPoint& point, int* column) const;
+    // The window that draws the rows and receives their mouse events.
+    wxWindow* RowsWindow() const;
+
+protected:
+    // Tells the main window that this list is now the one commands go to first.
+    void BecomeActive();
+    // Runs a search of the find dialog and shows "Not found!" when nothing matches.
+    void SearchFromDialog(bool skipCurrent);
+
+private:
+    void OnFindDialogEvent(wxFindDialogEvent& event);
+    void OnColumnClick(wxListEvent& event);
+
+    std::unique_ptr<wxFindReplaceData> m_findData;
+    wxFindReplaceDialog* m_findDialog = nullptr;
+};

@@ -1,0 +1,125 @@
+#include "QuillmarkDoc.h"
+
+#include "DomainDlg.h"
+#include "ItemView.h"
+#include "MainFrame.h"
+#include "core/AppData.h"
+#include "core/KeywordLists.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/TextUtil.h"
+#include "core/UrlParts.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQuillmarkDoc, wxDocument);
+
+CItemView* CQuillmarkDoc::GetItemView() const
+{
+    for (wxView* view : GetViewsVector())
+        if (auto* itemView = dynamic_cast<CItemView*>(view))
+            return itemView;
+    return nullptr;
+}
+
+CMainFrame* CQuillmarkDoc::GetMainFrame() const
+{
+    CItemView* view = GetItemView();
+    return view ? view->GetMainFrame() : nullptr;
+}
+
+void CQuillmarkDoc::SetProjectTitle(const std::string& title)
+{
+    SetTitle(wxString::FromUTF8(title));
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdateTitle();
+}
+
+void CQuillmarkDoc::OnChangeFilename(bool notifyViews)
+{
+    wxDocument::OnChangeFilename(notifyViews);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdateTitle();
+}
+
+bool CQuillmarkDoc::OnSaveModified()
+{
+    if (!IsModified())
+        return true;
+    const int answer = wxMessageBox(wxString::Format("Do you want to save changes to %s?", GetUserReadableName()),
+                                    "Quillmark", wxYES_NO | wxCANCEL | wxICON_QUESTION,
+                                    GetMainFrame() && GetMainFrame()->IsShown() ? GetMainFrame() : nullptr);
+    if (answer == wxYES)
+        return Save();
+    return answer == wxNO;
+}
+
+void CQuillmarkDoc::ReleaseRecordHolders()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->BringBackgroundWorkToRest();
+    if (CItemView* view = GetItemView())
+        view->DestroyTabs();
+}
+
+bool CQuillmarkDoc::OnNewDocument()
+{
+    // The dialog runs before anything is reset, so that Cancel leaves the open project as it was.
+    CDomainDlg dlg(true, nullptr);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+
+    ReleaseRecordHolders();
+    FreeDocumentData();
+    InitDocumentData();
+    dlg.StoreDetails();
+
+    SetFilename(wxEmptyString, false);
+    SetDocumentSaved(false);
+    if (CItemView* view = GetItemView())
+        view->RecreateTabs();
+    SetProjectTitle(HostOfUrl(g_appData.m_szurl));
+    Modify(true);
+    return true;
+}
+
+bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
+{
+    const std::string file = path.utf8_string();
+    if (!wxFileName::IsFileReadable(path)) {
+        ShowMessage("Failed to open document.");
+        return false;
+    }
+    ReleaseRecordHolders();
+    if (LoadProjectFile(file) != 0) {
+        // The file went away between the check and the read; the project is still the previous one.
+        if (CItemView* view = GetItemView())
+            view->RecreateTabs();
+        ShowMessage("Failed to open document.");
+        return false;
+    }
+    SetFilename(path, false);
+    SetDocumentSaved(true);
+    Modify(false);
+    if (CItemView* view = GetItemView())
+        view->RecreateTabs();
+    SetProjectTitle(HostOfUrl(g_appData.m_szurl));
+    BuildKeywordLists();
+    CopyField(g_appData.m_szUserFile, file);
+    return true;
+}
+
+bool CQuillmarkDoc::OnSaveDocument(const wxString& path)
+{
+    const std::string file = path.utf8_string();
+    CopyField(g_appData.m_szUserFile, file);
+    if (SaveProjectFile(file) != 0) {
+        ShowMessage("Failed to save document.");
+        return false;
+    }
+    Modify(false);
+    SetFilename(path, false);
+    SetDocumentSaved(true);
+    return true;
+}

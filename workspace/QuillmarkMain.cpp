@@ -1,0 +1,3 @@
+#include "QuillmarkApp.h"
+
+wxIMPLEMENT_APP(CQuillmarkApp);
