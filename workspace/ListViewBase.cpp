@@ -11,9 +11,6 @@
 CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
 {
-    Bind(wxEVT_FIND, &CListViewBase::OnFindDialogEvent, this);
-    Bind(wxEVT_FIND_NEXT, &CListViewBase::OnFindDialogEvent, this);
-    Bind(wxEVT_FIND_CLOSE, &CListViewBase::OnFindDialogEvent, this);
     wxWindow* rows = RowsWindow();
     rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         BecomeActive();
@@ -139,6 +136,10 @@ void CListViewBase::OpenFindDialog()
     }
     m_findData = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
     m_findDialog = new wxFindReplaceDialog(this, m_findData.get(), "Find");
+    // The dialog belongs to the main window once made, so its events are taken from the dialog itself.
+    m_findDialog->Bind(wxEVT_FIND, &CListViewBase::OnFindDialogEvent, this);
+    m_findDialog->Bind(wxEVT_FIND_NEXT, &CListViewBase::OnFindDialogEvent, this);
+    m_findDialog->Bind(wxEVT_FIND_CLOSE, &CListViewBase::OnFindDialogEvent, this);
     m_findDialog->Show();
 }
 

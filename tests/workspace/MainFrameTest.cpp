@@ -1,0 +1,398 @@
+// The main window: menus and keys, toolbar, status bar, command routing and the job timers.
+
+#include "AppHarness.h"
+
+#include "core/AppData.h"
+#include "platform/ManualResetEvent.h"
+#include "workspace/AboutDlg.h"
+#include "workspace/CommandIds.h"
+#include "workspace/DomainDlg.h"
+#include "workspace/InternetOptionDlg.h"
+#include "workspace/ItemView.h"
+#include "workspace/MainFrame.h"
+#include "workspace/PPCView.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/accel.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(true);
+        DialogAnswerer answers([](wxDialog* dialog) {
+            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(StartProgram());
+        Doc()->Modify(false);
+    }
+    void TearDown() override
+    {
+        if (Frame())
+            QuitProgram();
+    }
+};
+
+// Every item of every menu, with the popup it stands in.
+std::vector<std::pair<std::string, wxMenuItem*>> AllItems(wxMenu* menu, const std::string& popup)
+{
+    std::vector<std::pair<std::string, wxMenuItem*>> items;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        if (item->IsSubMenu()) {
+            auto sub = AllItems(item->GetSubMenu(), item->GetItemLabel().utf8_string());
+            items.insert(items.end(), sub.begin(), sub.end());
+        } else {
+            items.emplace_back(popup, item);
+        }
+    }
+    return items;
+}
+
+TEST_F(MainWindow, MenusHoldEveryItemWithItsTextAndShowShortcutsThatDoNotBindKeys)
+{
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    const std::vector<std::string> popups = {"&Project", "&Edit", "Search Engine Submit", "Link Popularity",
+                                             "&View", "Tool", "&Help"};
+    ASSERT_EQ(bar->GetMenuCount(), popups.size());
+    std::map<int, std::string> popupOf;
+    for (size_t i = 0; i < popups.size(); ++i) {
+        EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), popups[i]);
+        for (auto& [popup, item] : AllItems(bar->GetMenu(i), popups[i]))
+            popupOf[item->GetId()] = popup;
+    }
+
+    // Each item: its popup, its full text; the GTK label shows the shortcut text, and GTK binds no key.
+    struct Item {
+        int id;
+        const char* popup;
+        const char* text;
+    };
+    const Item expected[] = {
+        {wxID_NEW, "&Project", "&New\tCtrl+N"},
+        {ID_EDIT_WEBSITE_INFO, "&Project", "&Edit website info\tCtrl+E"},
+        {wxID_OPEN, "&Project", "&Open...\tCtrl+O"},
+        {wxID_SAVE, "&Project", "&Save\tCtrl+S"},
+        {wxID_SAVEAS, "&Project", "Save &As..."},
+        {wxID_PRINT, "&Project", "&Print...\tCtrl+P"},
+        {wxID_PREVIEW, "&Project", "Print Pre&view"},
+        {wxID_PRINT_SETUP, "&Project", "P&rint Setup..."},
+        {ID_RECENT_FILE_NONE, "&Project", "Recent File"},
+        {wxID_EXIT, "&Project", "E&xit"},
+        {wxID_CUT, "&Edit", "Cu&t\tCtrl+X"},
+        {wxID_COPY, "&Edit", "&Copy\tCtrl+C"},
+        {wxID_PASTE, "&Edit", "&Paste\tCtrl+V"},
+        {wxID_FIND, "&Edit", "&Find\tCtrl+F"},
+        {ID_EDIT_FINDNEXT, "&Edit", "Find &Next\tCtrl+N"},
+        {ID_EDIT_SELECTALL, "&Edit", "Select &All\tCtrl+A"},
+        {ID_EDIT_INVERTSELECTION, "&Edit", "&Invert Selection\tCtrl+I"},
+        {ID_UP, "&Edit", "Up"},
+        {ID_DOWN, "&Edit", "Down"},
+        {ID_AUTO_SUBMIT_ALL, "Search Engine Submit", "Auto Submit To All Sites"},
+        {ID_AUTO_SUBMIT_UNSUCCESSFUL, "Search Engine Submit", "Auto Submit To Unsuccessful Sites"},
+        {ID_CREATE_SUBMIT_REPORT, "Search Engine Submit", "Create Submit Report"},
+        {ID_PAGERANK_START, "Page Rank", "Start Update"},
+        {ID_PAGERANK_STOP, "Page Rank", "Stop Update"},
+        {ID_INTERNET_OPTION, "Search Engine Submit", "Internet Option"},
+        {ID_SEARCH_LINKS, "Link Popularity", "Search Links To My Website"},
+        {ID_LINKS_REPORT, "Link Popularity", "Create Links Report"},
+        {ID_LINKS_GET_ALL, "Update My Link Info", "Get All"},
+        {ID_LINKS_GET_RANK, "Update My Link Info", "Get Page Rank"},
+        {ID_LINKS_GET_IP, "Update My Link Info", "Get IP Address"},
+        {ID_LINKS_GET_EMAIL, "Update My Link Info", "Get Email Address"},
+        {ID_LINKS_STOP, "Link Popularity", "Stop"},
+        {ID_IMPORT_LINKS, "Link Popularity", "Import Links From File"},
+        {ID_OUTPUT_LINKS, "Link Popularity", "Output Links  To File"},
+        {ID_VIEW_TOOLBAR, "&View", "&Toolbar"},
+        {ID_VIEW_STATUS_BAR, "&View", "&Status Bar"},
+        {ID_VIEW_ITEM_SITES, "Item", "Search Engine Submit"},
+        {ID_VIEW_ITEM_PPC, "Item", "PPC Manage"},
+        {ID_VIEW_ITEM_LINKS, "Item", "Link To My Website"},
+        {ID_ROI_CALCULATOR, "Tool", "ROI Calculator"},
+        {wxID_ABOUT, "&Help", "&About Kestry..."},
+    };
+    EXPECT_EQ(popupOf.size(), std::size(expected));
+    for (const Item& e : expected) {
+        SCOPED_TRACE(e.text);
+        EXPECT_EQ(CMainFrame::MenuText(e.id), e.text);
+        EXPECT_EQ(popupOf[e.id], e.popup);
+        wxMenuItem* item = bar->FindItem(e.id);
+        ASSERT_NE(item, nullptr);
+        const wxString text = wxString::FromUTF8(e.text);
+        EXPECT_EQ(item->GetItemLabel(), text.BeforeFirst('\t'));
+
+        GtkWidget* widget = item->GetMenuItem();
+        GList* closures = gtk_widget_list_accel_closures(widget);
+        EXPECT_EQ(closures, nullptr) << "a key is bound to the menu item";
+        g_list_free(closures);
+        guint key = 0;
+        GdkModifierType mods = GdkModifierType(0);
+        gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), &key, &mods);
+        const wxString shortcut = text.AfterFirst('\t');
+        if (shortcut.empty()) {
+            EXPECT_EQ(key, 0u);
+        } else {
+            EXPECT_EQ(mods, GDK_CONTROL_MASK);
+            EXPECT_EQ(gdk_keyval_to_upper(key), guint(shortcut.Last().GetValue()));
+        }
+    }
+}
+
+wxKeyEvent CtrlKey(int key)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetControlDown(true);
+    return event;
+}
+
+TEST_F(MainWindow, OnlyTheListedCommandsActOnAKey)
+{
+    const wxAcceleratorTable* table = Frame()->GetAcceleratorTable();
+    ASSERT_TRUE(table && table->IsOk());
+    const std::map<int, int> acting = {
+        {'N', wxID_NEW},  {'O', wxID_OPEN}, {'S', wxID_SAVE},  {'P', wxID_PRINT},         {'F', wxID_FIND},
+        {'X', wxID_CUT},  {'C', wxID_COPY}, {'V', wxID_PASTE}, {'A', ID_EDIT_SELECTALL}, {'E', ID_EDIT_WEBSITE_INFO},
+    };
+    for (int key = 'A'; key <= 'Z'; ++key) {
+        const auto it = acting.find(key);
+        EXPECT_EQ(table->GetCommand(CtrlKey(key)), it != acting.end() ? it->second : -1) << char(key);
+    }
+
+    // A real Ctrl+N reaches New (whose details dialog is cancelled), not Find Next.
+    SiteList()->SetFocus();
+    PumpPending();
+    int detailsDialogs = 0;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        detailsDialogs += dynamic_cast<CDomainDlg*>(dialog) != nullptr;
+        return int(wxID_CANCEL);
+    });
+    wxUIActionSimulator keys;
+    keys.Char('n', wxMOD_CONTROL);
+    PumpUntil([&] { return detailsDialogs > 0; }, std::chrono::seconds(10));
+    EXPECT_EQ(detailsDialogs, 1);
+    EXPECT_EQ(SiteList()->GetFindDialog(), nullptr);
+}
+
+TEST_F(MainWindow, ToolbarHoldsSixteenEntriesAndThePageProgressBar)
+{
+    wxToolBar* bar = Frame()->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetToolsCount(), 16u);
+    const std::vector<std::pair<int, std::string>> buttons = {
+        {wxID_NEW, "New"},       {wxID_OPEN, "Open"},        {wxID_SAVE, "Save"},
+        {ID_CREATE_SUBMIT_REPORT, "Report"}, {ID_AUTO_SUBMIT_ALL, "Submit"}, {wxID_PRINT, "Print"},
+        {wxID_ABOUT, "About"},   {ID_UP, "UP"},              {ID_DOWN, "DOWN"},
+    };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        EXPECT_EQ(tool->GetId(), buttons[i].first);
+        EXPECT_EQ(tool->GetLabel().utf8_string(), buttons[i].second);
+    }
+    EXPECT_TRUE(bar->GetToolByPos(9)->IsSeparator());
+    const std::vector<std::pair<int, std::string>> browser = {
+        {ID_BROWSER_BACK, "Back"}, {ID_BROWSER_FORWARD, "Forwad"}, {ID_BROWSER_STOP, "STOP"}, {ID_BROWSER_REFRESH, "REFRESH"}};
+    for (size_t i = 0; i < browser.size(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(10 + i));
+        EXPECT_EQ(tool->GetId(), browser[i].first);
+        EXPECT_EQ(tool->GetLabel().utf8_string(), browser[i].second);
+    }
+    const wxToolBarToolBase* progress = bar->GetToolByPos(15);
+    ASSERT_TRUE(progress->IsControl());
+    EXPECT_EQ(progress->GetControl(), Frame()->GetPageProgress());
+    EXPECT_EQ(Frame()->GetPageProgress()->GetId(), ID_PAGE_PROGRESS);
+    EXPECT_EQ(Frame()->GetPageProgress()->GetRange(), 100);
+    EXPECT_EQ(Frame()->GetPageProgress()->GetValue(), 0);
+
+    Frame()->SetPageProgress(40, 200);
+    EXPECT_EQ(Frame()->GetPageProgress()->GetRange(), 200);
+    EXPECT_EQ(Frame()->GetPageProgress()->GetValue(), 40);
+
+    // Without a browser tab the browser buttons are disabled.
+    for (const auto& [id, caption] : browser)
+        EXPECT_FALSE(IsCommandEnabled(id)) << caption;
+}
+
+TEST_F(MainWindow, StatusBarHasThreePanesAndTheJobProgressBar)
+{
+    wxStatusBar* bar = Frame()->GetStatusBar();
+    ASSERT_EQ(bar->GetFieldsCount(), 3);
+    EXPECT_EQ(bar->GetStatusText(0), "Ready");
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    EXPECT_NEAR(field.width, 250, 4);
+    ASSERT_TRUE(bar->GetFieldRect(2, field));
+    EXPECT_NEAR(field.width, 150, 4);
+    EXPECT_EQ(Frame()->GetJobProgress()->GetParent(), bar);
+    EXPECT_TRUE(field.Contains(Frame()->GetJobProgress()->GetRect().GetTopLeft()));
+    Frame()->ShowStatusText("Loading page");
+    EXPECT_EQ(bar->GetStatusText(0), "Loading page");
+
+    // The View menu shows and hides both bars.
+    EXPECT_TRUE(bar->IsShown());
+    SendCommand(ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(bar->IsShown());
+    SendCommand(ID_VIEW_STATUS_BAR);
+    EXPECT_TRUE(bar->IsShown());
+    SendCommand(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(Frame()->GetToolBar()->IsShown());
+    SendCommand(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(Frame()->GetToolBar()->IsShown());
+}
+
+TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
+{
+    // Parts of the program still to come: in the menu, disabled.
+    for (int id : std::initializer_list<int>{ID_CREATE_SUBMIT_REPORT, ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
+                   ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
+                   ID_ROI_CALCULATOR, int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
+        EXPECT_FALSE(IsCommandEnabled(id)) << id;
+    for (int id : std::initializer_list<int>{int(wxID_NEW), int(wxID_OPEN), ID_EDIT_WEBSITE_INFO, ID_INTERNET_OPTION, ID_LINKS_STOP,
+                   int(wxID_ABOUT), int(wxID_EXIT)})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+
+    // The site list is the active view after start-up: its list commands are enabled and act on it.
+    ASSERT_EQ(Frame()->GetActiveView(), SiteList());
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_FINDNEXT));
+    for (int id : std::initializer_list<int>{int(wxID_CUT), int(wxID_COPY), int(wxID_PRINT), int(wxID_PREVIEW)})
+        EXPECT_FALSE(IsCommandEnabled(id)) << id;
+    SendCommand(ID_EDIT_SELECTALL);
+    EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
+
+    // Choosing the pay-per-click tab makes its list the active view; its commands come later.
+    SendCommand(ID_VIEW_ITEM_PPC);
+    EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 1);
+    EXPECT_EQ(Frame()->GetActiveView(), Frame()->GetItemView()->m_pPPCList);
+    EXPECT_FALSE(IsCommandEnabled(wxID_FIND));
+    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_SELECTALL));
+    SendCommand(ID_EDIT_INVERTSELECTION);
+    EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
+
+    SendCommand(ID_VIEW_ITEM_LINKS);
+    EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 2);
+    SendCommand(ID_VIEW_ITEM_SITES);
+    EXPECT_EQ(Frame()->GetActiveView(), SiteList());
+    SendCommand(ID_EDIT_INVERTSELECTION);
+    EXPECT_EQ(SiteList()->GetSelectedItemCount(), 0);
+}
+
+TEST_F(MainWindow, StopCommandsSetTheStopEvent)
+{
+    g_eventStop.Reset();
+    SendCommand(ID_PAGERANK_STOP);  // no page-rank update runs: nothing to stop
+    EXPECT_FALSE(g_eventStop.IsSet());
+    SendCommand(ID_LINKS_STOP);
+    EXPECT_TRUE(g_eventStop.IsSet());
+
+    g_eventStop.Reset();
+    g_appData.m_bRankUpdating = 1;
+    EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_STOP));
+    SendCommand(ID_PAGERANK_STOP);
+    EXPECT_TRUE(g_eventStop.IsSet());
+    g_appData.m_bRankUpdating = 0;
+}
+
+void SetRunningJobs(int n)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    g_appData.m_nRunningJobs = n;
+}
+
+TEST_F(MainWindow, JobTimerAnimatesUntilTheJobsEndThenReportsCompletion)
+{
+    wxStatusBar* bar = Frame()->GetStatusBar();
+    SetRunningJobs(1);
+    g_eventStop.Reset();
+    Frame()->StartJobTimer(TIMER_SEARCH_LINKS);
+    Frame()->StartJobTimer(TIMER_LINK_CHECKS);
+
+    // The text changes on every second tick, in a cycle of ten ticks.
+    const char* const texts[] = {"Ready",       "Searching .", "Searching .",    "Searching ..", "Searching ..",
+                                 "Searching ...", "Searching ...", "Searching ....", "Searching ....", "Searching "};
+    for (const char* text : texts) {
+        Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
+        EXPECT_EQ(bar->GetStatusText(0), text);
+    }
+    EXPECT_EQ(Frame()->GetJobProgress()->GetValue(), 100);  // ten steps of ten
+    Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
+    EXPECT_EQ(Frame()->GetJobProgress()->GetValue(), 0);  // a step past the end starts again
+    EXPECT_TRUE(RecordedMessages().empty());
+
+    SetRunningJobs(0);
+    Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Search complete!"});
+    EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
+    EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_LINK_CHECKS));
+    EXPECT_EQ(bar->GetStatusText(0), "Ready");
+    EXPECT_EQ(Frame()->GetJobProgress()->GetValue(), 0);
+}
+
+TEST_F(MainWindow, StoppedJobsAreReportedCanceledByTheTickingTimerOnly)
+{
+    SetRunningJobs(2);
+    g_eventStop.Reset();
+    Frame()->SetJobTimerPeriod(TIMER_LINKS_REPORT, std::chrono::milliseconds(5));
+    Frame()->StartJobTimer(TIMER_SEARCH_LINKS);
+    Frame()->StartJobTimer(TIMER_LINKS_REPORT);
+    SendCommand(ID_LINKS_STOP);
+    SetRunningJobs(0);
+    // The links report's timer ticks by itself and reports the cancellation; the other keeps running.
+    ASSERT_TRUE(PumpUntil([] { return !RecordedMessages().empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(RecordedMessages().front(), "Check canceled!");
+    EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_LINKS_REPORT));
+    EXPECT_TRUE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
+    Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
+    EXPECT_EQ(RecordedMessages().back(), "Search canceled!");
+    EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
+}
+
+TEST_F(MainWindow, AboutBoxAndInternetOption)
+{
+    std::vector<std::string> links;
+    std::string about;
+    std::string options;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        if (dynamic_cast<CAboutDlg*>(dialog)) {
+            about = dialog->GetTitle().utf8_string();
+            for (int id : std::initializer_list<int>{int(CAboutDlg::IDC_MAKER_WEBSITE), int(CAboutDlg::IDC_SUPPORT_EMAIL)})
+                if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(id)))
+                    links.push_back(link->GetURL().utf8_string());
+        }
+        if (dynamic_cast<CInternetOptionDlg*>(dialog))
+            options = dialog->GetTitle().utf8_string();
+        return int(wxID_OK);
+    });
+    SendCommand(wxID_ABOUT);
+    EXPECT_EQ(about, "About Kestry");
+    EXPECT_EQ(links, (std::vector<std::string>{CAboutDlg::kMakerWebsite, std::string("mailto:") + CAboutDlg::kSupportEmail}));
+
+    setenv("https_proxy", "http://127.0.0.1:3128", 1);
+    SendCommand(ID_INTERNET_OPTION);
+    EXPECT_EQ(options, "Internet Option");
+    const auto settings = CInternetOptionDlg::ProxySettings();
+    unsetenv("https_proxy");
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[0].value, "(not set)");
+    EXPECT_EQ(settings[1].value, "http://127.0.0.1:3128");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Takes the README's picture of Quillmark's main window: starts the real program with a sample project
+// in a configuration folder of its own, under the X server it is given (Xvfb), and saves the screen
+// as a PNG file. Usage: quillmark_screenshot <file.png>
+
+#include "core/AppData.h"
+#include "core/TextUtil.h"
+#include "workspace/DomainDlg.h"
+#include "workspace/ItemView.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkApp.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/choice.h>
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <gdk/gdk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string g_output;
+std::string g_home;
+
+// Types the sample website's details into the details dialog and confirms them.
+class SampleDetails : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<CDomainDlg*>(dialog))
+            return wxID_CANCEL;
+        dialog->CallAfter([dialog] {
+            auto set = [dialog](int id, const char* text) {
+                static_cast<wxTextCtrl*>(dialog->FindWindow(id))->ChangeValue(text);
+            };
+            set(CDomainDlg::IDC_URL, "http://www.harbourbakery.example/");
+            set(CDomainDlg::IDC_TITLE, "Harbour Bakery");
+            set(CDomainDlg::IDC_EMAIL, "hello@harbourbakery.example");
+            set(CDomainDlg::IDC_KEYWORD, "bakery, bread, cakes");
+            static_cast<wxChoice*>(dialog->FindWindow(CDomainDlg::IDC_COUNTRY))->SetStringSelection("United Kingdom");
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(dialog->FindWindow(wxID_OK));
+            dialog->ProcessWindowEvent(ok);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class ScreenshotApp : public CQuillmarkApp {
+public:
+    bool OnInit() override
+    {
+        m_hook.Register();
+        if (!StartUp({}))
+            return false;
+        m_hook.Unregister();
+        CMainFrame* frame = GetMainFrame();
+        // No window manager maximises the window under Xvfb: it takes the screen itself.
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        frame->SetSize(screen);
+        frame->GetSplitter()->SetSashPosition(560);
+
+        // A project part-way through its submissions.
+        const char* const ok[] = {"Aardvark", "Abacho CH", "Accon DE", "Addurl", "Allestra", "Amfibi"};
+        const char* const failed[] = {"Abrahamsearch", "Aecinfo"};
+        for (SEARCHENGINE* site : g_appData.m_arrEngines) {
+            for (const char* name : ok)
+                if (std::string(site->szname) == name)
+                    CopyField(site->szstate, g_appData.m_strSubmitOK);
+            for (const char* name : failed)
+                if (std::string(site->szname) == name)
+                    CopyField(site->szstate, g_appData.m_strSubmitError);
+        }
+        CQuillmarkView* sites = frame->GetItemView()->m_pSiteList;
+        sites->RefreshStates();
+        sites->SetColumnWidth(CQuillmarkView::COL_NAME, 130);
+        sites->SetColumnWidth(CQuillmarkView::COL_COUNTRY, 110);
+        sites->SetColumnWidth(CQuillmarkView::COL_STATE, 110);
+        sites->SelectAndFocus(4);
+        frame->SetStatusText("Ready", 0);
+
+        m_shot.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeShot(); });
+        m_shot.StartOnce(1500);
+        return true;
+    }
+
+private:
+    void TakeShot()
+    {
+        GdkWindow* root = gdk_get_default_root_window();
+        const int width = gdk_window_get_width(root);
+        const int height = gdk_window_get_height(root);
+        GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+        GError* error = nullptr;
+        if (!pixels || !gdk_pixbuf_save(pixels, g_output.c_str(), "png", &error, nullptr)) {
+            std::fprintf(stderr, "cannot save %s: %s\n", g_output.c_str(), error ? error->message : "no picture");
+            m_result = 1;
+        }
+        if (pixels)
+            g_object_unref(pixels);
+        if (error)
+            g_error_free(error);
+        GetMainFrame()->Close(true);
+    }
+
+    int OnExit() override
+    {
+        CQuillmarkApp::OnExit();
+        return m_result;
+    }
+
+    SampleDetails m_hook;
+    wxTimer m_shot;
+    int m_result = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+        return 2;
+    }
+    g_output = std::filesystem::absolute(argv[1]).string();
+    std::string home = (std::filesystem::temp_directory_path() / "quillmark-shot-XXXXXX").string();
+    if (!mkdtemp(home.data()))
+        return 2;
+    g_home = home;
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+
+    int fakeArgc = 1;
+    wxApp::SetInstance(new ScreenshotApp);
+    const int result = wxEntry(fakeArgc, argv);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}

@@ -1,0 +1,288 @@
+// The site list: finding, sorting, selecting, stepping and its context menus.
+
+#include "AppHarness.h"
+
+#include "core/AppData.h"
+#include "core/TextUtil.h"
+#include "workspace/CommandIds.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/fdrepdlg.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SiteListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(true);
+        DialogAnswerer answers([](wxDialog* dialog) {
+            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(StartProgram());
+        list = SiteList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 339);
+        Doc()->Modify(false);
+    }
+    void TearDown() override
+    {
+        if (Frame())
+            QuitProgram();
+    }
+
+    std::vector<long> Selected() const { return list->SelectedRows(); }
+    void SelectOnly(std::initializer_list<long> rows)
+    {
+        for (long row : list->SelectedRows())
+            list->SetRowSelected(row, false);
+        for (long row : rows)
+            list->SetRowSelected(row, true);
+    }
+    std::string Cell(long row, int col) const { return list->GetItemText(row, col).utf8_string(); }
+    long LastRowWith(const std::string& text) const
+    {
+        for (long row = list->GetItemCount() - 1; row >= 0; --row)
+            for (int col = 0; col < list->GetColumnCount(); ++col)
+                if (Cell(row, col).find(text) != std::string::npos)
+                    return row;
+        return -1;
+    }
+
+    CQuillmarkView* list = nullptr;
+};
+
+TEST_F(SiteListTest, FindMatchesCellsByCaseAndWholeCell)
+{
+    const long firstUsa = [this] {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            if (Cell(row, CQuillmarkView::COL_COUNTRY) == "USA")
+                return row;
+        return -1L;
+    }();
+    ASSERT_NE(firstUsa, -1);
+    struct Case {
+        const char* text;
+        bool matchCase;
+        bool wholeCell;
+        long expected;
+    };
+    const Case cases[] = {
+        {"US", false, false, firstUsa},  // "USA" contains "US"
+        {"US", false, true, -1},         // no cell is "US" itself
+        {"usa", false, true, firstUsa},
+        {"usa", true, true, -1},     // with match case "usa" is no "USA"
+        {"USA", true, true, firstUsa},
+        {"Aardvarkbusiness", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SelectOnly({});
+        EXPECT_EQ(list->FindItem(c.text, c.matchCase, c.wholeCell, true, false), c.expected);
+        if (c.expected != -1) {
+            EXPECT_EQ(Selected(), std::vector<long>{c.expected});
+        }
+    }
+}
+
+TEST_F(SiteListTest, FindStartsAtTheSelectionAndFindNextSkipsIt)
+{
+    SelectOnly({10, 20});
+    const long next = list->FindItem("AUTO", false, true, true, false);
+    EXPECT_GE(next, 10);
+    EXPECT_EQ(Selected(), std::vector<long>{next});
+    const long after = list->FindItem("AUTO", false, true, true, true);
+    EXPECT_GT(after, next);
+
+    // Upward with no selection: "Find Next" starts at the last row.
+    SelectOnly({});
+    const long last = list->GetItemCount() - 1;
+    EXPECT_EQ(list->FindItem(Cell(last, 0), true, true, false, true), last);
+    // Downward, nothing past the last row.
+    EXPECT_EQ(list->FindItem("Aardvark", true, true, true, true), -1);
+    EXPECT_EQ(Selected(), std::vector<long>{last});  // a failed search leaves the selection
+}
+
+TEST_F(SiteListTest, FindDialogSearchesHidesAndReportsNotFound)
+{
+    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_FINDNEXT));
+    SendCommand(wxID_FIND);
+    wxFindReplaceDialog* dialog = list->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_FINDNEXT));  // no text yet
+
+    auto search = [&](const char* text, int flags, wxEventType type) {
+        // As the dialog's Find button does: the search data take the text and flags, then the event goes out.
+        wxFindDialogEvent event(type, dialog->GetId());
+        event.SetEventObject(dialog);
+        event.SetFindString(text);
+        event.SetFlags(flags);
+        dialog->Send(event);
+    };
+    search("Google UK", wxFR_DOWN | wxFR_WHOLEWORD | wxFR_MATCHCASE, wxEVT_FIND);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Cell(Selected().front(), 0), "Google UK");
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_TRUE(IsCommandEnabled(ID_EDIT_FINDNEXT));
+
+    // Upward from "Google UK": the search starts at the selected row itself; "Find Next" from the menu
+    // skips it.
+    const long uk = Selected().front();
+    search("google", 0, wxEVT_FIND);
+    EXPECT_EQ(Selected(), std::vector<long>{uk});
+    SendCommand(ID_EDIT_FINDNEXT);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected().front(), uk - 1);
+    EXPECT_EQ(Cell(uk - 1, 0), "Google TW");
+
+    search("No Such Engine", wxFR_DOWN, wxEVT_FIND_NEXT);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Not found!"});
+
+    // A second "Find" makes a new dialog; closing it forgets it.
+    SendCommand(wxID_FIND);
+    ASSERT_NE(list->GetFindDialog(), nullptr);
+    wxFindDialogEvent close(wxEVT_FIND_CLOSE, list->GetFindDialog()->GetId());
+    close.SetEventObject(list->GetFindDialog());
+    list->GetFindDialog()->Send(close);
+    EXPECT_EQ(list->GetFindDialog(), nullptr);
+    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_FINDNEXT));
+}
+
+TEST_F(SiteListTest, HeaderClickSortsAsTextAndRowsKeepTheirRecords)
+{
+    // A rank of 10 sorts between 1 and 2 when ranks are compared as text.
+    SEARCHENGINE* tenth = list->RowSite(5);
+    tenth->rank = 10;
+    list->OnRowUpdated(tenth, 0);  // a stale row index: the row is found by its record
+    EXPECT_EQ(Cell(5, CQuillmarkView::COL_RANK), "10");
+
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.m_col = CQuillmarkView::COL_RANK;
+    list->GetEventHandler()->ProcessEvent(click);
+    std::vector<std::string> ranks;
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        ranks.push_back(Cell(row, CQuillmarkView::COL_RANK));
+        ASSERT_EQ(Cell(row, 0), list->RowSite(row)->szname);
+        ASSERT_EQ(Cell(row, CQuillmarkView::COL_RANK), std::to_string(list->RowSite(row)->rank));
+    }
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+    const auto ten = std::find(ranks.begin(), ranks.end(), "10");
+    ASSERT_NE(ten, ranks.end());
+    EXPECT_EQ(*(ten - 1), "1");
+    EXPECT_EQ(*(ten + 1), "2");
+
+    // A second click on the same header reverses the order.
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(Cell(0, CQuillmarkView::COL_RANK), "9");
+
+    // Names sort without regard to case.
+    click.m_col = CQuillmarkView::COL_NAME;
+    list->GetEventHandler()->ProcessEvent(click);
+    for (long row = 1; row < list->GetItemCount(); ++row)
+        ASSERT_LE(UpperAscii(Cell(row - 1, 0)), UpperAscii(Cell(row, 0)));
+}
+
+TEST_F(SiteListTest, UpAndDownStepTheFirstSelectedRowWithinTheList)
+{
+    const long last = list->GetItemCount() - 1;
+    struct Case {
+        std::vector<long> before;
+        int command;
+        std::vector<long> after;
+    };
+    const Case cases[] = {
+        {{}, ID_UP, {0}},
+        {{}, ID_DOWN, {0}},
+        {{0}, ID_UP, {0}},
+        {{5}, ID_UP, {4}},
+        {{5}, ID_DOWN, {6}},
+        {{last}, ID_DOWN, {last}},
+        {{3, 5}, ID_DOWN, {4, 5}},  // only the first selected row moves
+        {{3, 5}, ID_UP, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.before.size() << " selected, command " << c.command);
+        for (long row : list->SelectedRows())
+            list->SetRowSelected(row, false);
+        for (long row : c.before)
+            list->SetRowSelected(row, true);
+        SendCommand(c.command);
+        EXPECT_EQ(Selected(), c.after);
+    }
+}
+
+TEST_F(SiteListTest, SelectAllAndInvertSelection)
+{
+    SelectOnly({1, 2});
+    SendCommand(ID_EDIT_INVERTSELECTION);
+    EXPECT_EQ(list->GetSelectedItemCount(), 337);
+    EXPECT_FALSE(list->IsRowSelected(1));
+    EXPECT_TRUE(list->IsRowSelected(0));
+    SendCommand(ID_EDIT_SELECTALL);
+    EXPECT_EQ(list->GetSelectedItemCount(), 339);
+    SendCommand(ID_EDIT_INVERTSELECTION);
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+}
+
+TEST_F(SiteListTest, RightClickMovesOnlyTheFirstSelectedRowAndPicksTheMenu)
+{
+    // Rows 0 ("Aardvark", SEMI), 1 and 2 (AUTO) selected; a right-click on row 10.
+    ASSERT_EQ(list->RowSite(0)->nmethod, SUBMIT_MANUAL);
+    SelectOnly({0, 1, 2});
+    EXPECT_EQ(list->PrepareContextMenu(10), CQuillmarkView::MENU_AUTO);
+    EXPECT_EQ(Selected(), (std::vector<long>{1, 2, 10}));
+
+    // Manual sites only: the menu without "Auto Submit".
+    std::vector<long> semi;
+    for (long row = 0; row < list->GetItemCount() && semi.size() < 3; ++row)
+        if (list->RowSite(row)->nmethod == SUBMIT_MANUAL)
+            semi.push_back(row);
+    SelectOnly({semi[0], semi[1]});
+    EXPECT_EQ(list->PrepareContextMenu(semi[2]), CQuillmarkView::MENU_SEMI);
+    EXPECT_EQ(Selected(), (std::vector<long>{semi[1], semi[2]}));
+
+    // A click on no row deselects the first selected row only.
+    EXPECT_EQ(list->PrepareContextMenu(-1), CQuillmarkView::MENU_SEMI);
+    EXPECT_EQ(Selected(), std::vector<long>{semi[2]});
+}
+
+TEST_F(SiteListTest, AutoSubmitOfManualSitesShowsNoDialogButRefreshesStates)
+{
+    std::vector<long> semi;
+    for (long row = 0; row < list->GetItemCount() && semi.size() < 2; ++row)
+        if (list->RowSite(row)->nmethod == SUBMIT_MANUAL)
+            semi.push_back(row);
+    SelectOnly({semi[0], semi[1]});
+    // A state written behind the list's back shows once the command has run.
+    CopyField(list->RowSite(7)->szstate, "Submit-Error");
+    DialogAnswerer none([](wxDialog* dialog) {
+        ADD_FAILURE() << "no dialog expected: " << dialog->GetTitle();
+        return int(wxID_CANCEL);
+    });
+    wxCommandEvent event(wxEVT_MENU, ID_AUTO_SUBMIT_SELECTED);
+    list->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Cell(7, CQuillmarkView::COL_STATE), "Submit-Error");
+}
+
+TEST_F(SiteListTest, RankUpdateEndIsReported)
+{
+    list->OnRankUpdateDone();
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Page Rank update finished!"});
+    // A worker's update for a record no row shows changes nothing.
+    SEARCHENGINE stranger{};
+    stranger.rank = 7;
+    list->OnRowUpdated(&stranger, 3);
+    list->OnRowUpdated(nullptr, 3);
+    EXPECT_EQ(Cell(3, CQuillmarkView::COL_RANK), std::to_string(list->RowSite(3)->rank));
+}
+
+}  // namespace
