@@ -143,8 +143,6 @@ struct CBrowserAdapter::Pending {
 
 // GLib signal handlers; data is the adapter.
 struct CBrowserAdapterSignals {
-    static bool Alive(CBrowserAdapter* self) { return self->m_view != nullptr; }
-
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     {
         auto* self = static_cast<CBrowserAdapter*>(data);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -144,6 +145,12 @@ protected:
         s.Get("/titles", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>First</title></head><body>Titles</body></html>", "text/html");
         });
+        s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_hits["/slow"];
+            m_release.wait(lock, [this] { return m_slowReleased; });
+            res.set_content("<html><body>Slow</body></html>", "text/html");
+        });
         s.Get("/link", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body style='margin:0'><a href='/target' style='display:block;width:100%;height:300px'>"
                             "link</a><p style='height:300px'>no link</p></body></html>",
@@ -174,6 +181,11 @@ protected:
 
     void TearDown() override
     {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_slowReleased = true;
+        }
+        m_release.notify_all();
         m_browser.reset();
         if (m_frame)
             m_frame->Destroy();
@@ -282,6 +294,8 @@ protected:
     std::map<std::string, std::string> m_submitted;
     int m_submissions = 0;
     std::map<std::string, int> m_hits;
+    std::condition_variable m_release;
+    bool m_slowReleased = false;
 };
 
 TEST_F(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
@@ -459,6 +473,20 @@ TEST_F(BrowserAdapterTest, CancelledLoadIsNoError)
     m_browser->Stop();
     // The stop lands either before the load or after it; neither is an error.
     Load("/page?n=3");
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(BrowserAdapterTest, NavigationReplacingALoadInProgress)
+{
+    Load("/page?n=1");
+    m_browser->Navigate(m_server.Url("/slow"));
+    ASSERT_TRUE(PumpUntil([&] { return Hits("/slow") == 1; }));
+    // The server holds the first answer back until the second page is there.
+    const int before = m_topCompletes;
+    m_browser->Navigate(m_server.Url("/page?n=2"));
+    ASSERT_TRUE(PumpUntil([&] { return m_topCompletes > before; }));
+    EXPECT_EQ(m_completes.back().first, m_server.Url("/page?n=2"));
+    EXPECT_EQ(m_topCompletes, before + 1);
     EXPECT_TRUE(m_errors.empty());
 }
 
