@@ -413,9 +413,9 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
     if (webkit_user_content_manager_register_script_message_handler_in_world(manager, m_messageName.c_str(), kAdapterScriptWorld)) {
         const std::string signal = "script-message-received::" + m_messageName;
         g_signal_connect(manager, signal.c_str(), G_CALLBACK(CBrowserAdapterSignals::FrameMessage), this);
-        std::string source = kFrameReportScript;
-        const auto at = source.find("%s");
-        source.replace(at, 2, m_messageName);
+        const std::string_view pattern = kFrameReportScript;
+        const auto at = pattern.find("%s");
+        const std::string source = std::string(pattern.substr(0, at)) + m_messageName + std::string(pattern.substr(at + 2));
         WebKitUserScript* script = webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
                                                                     kAdapterScriptWorld, nullptr, nullptr);

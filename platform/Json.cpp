@@ -256,13 +256,13 @@ private:
                 case 'r': out += '\r'; break;
                 case 't': out += '\t'; break;
                 case 'u': {
-                    uint32_t cp;
+                    uint32_t cp = 0;
                     if (!ReadHex4(cp))
                         return false;
                     if (cp >= 0xD800 && cp <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
                         const size_t save = m_pos;
                         m_pos += 2;
-                        uint32_t low;
+                        uint32_t low = 0;
                         if (!ReadHex4(low))
                             return false;
                         if (low >= 0xDC00 && low <= 0xDFFF)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -473,6 +474,33 @@ TEST_F(BrowserAdapterTest, CancelledLoadIsNoError)
     m_browser->Stop();
     // The stop lands either before the load or after it; neither is an error.
     Load("/page?n=3");
+    EXPECT_TRUE(m_errors.empty());
+}
+
+TEST_F(BrowserAdapterTest, BackForwardAndReload)
+{
+    Load("/page?n=1");
+    Load("/page?n=2");
+    EXPECT_TRUE(m_browser->CanGoBack());
+    EXPECT_FALSE(m_browser->CanGoForward());
+    struct Step {
+        std::function<void()> action;
+        const char* path;
+    } steps[] = {
+        {[&] { m_browser->GoBack(); }, "/page?n=1"},
+        {[&] { m_browser->GoForward(); }, "/page?n=2"},
+        {[&] { m_browser->Reload(); }, "/page?n=2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.path);
+        const int before = m_topCompletes;
+        step.action();
+        ASSERT_TRUE(PumpUntil([&] { return m_topCompletes > before; }));
+        EXPECT_EQ(m_completes.back().first, m_server.Url(step.path));
+        EXPECT_EQ(m_browser->GetCurrentUrl(), m_server.Url(step.path));
+    }
+    // WebKit may pass the title on after the load has finished.
+    EXPECT_TRUE(PumpUntil([&] { return m_browser->GetTitle() == "Page 2"; }));
     EXPECT_TRUE(m_errors.empty());
 }
 
