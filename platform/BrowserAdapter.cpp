@@ -323,6 +323,39 @@ struct CBrowserAdapterSignals {
         return TRUE;
     }
 
+    // Other requests to show something: printing from a script, file and colour choosers,
+    // notifications, full screen.
+    static gboolean Print(WebKitWebView*, WebKitPrintOperation*, gpointer data)
+    {
+        return static_cast<CBrowserAdapter*>(data)->m_silent;
+    }
+
+    static gboolean FileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data)
+    {
+        if (!static_cast<CBrowserAdapter*>(data)->m_silent)
+            return FALSE;
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean ColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer data)
+    {
+        if (!static_cast<CBrowserAdapter*>(data)->m_silent)
+            return FALSE;
+        webkit_color_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    static gboolean ShowNotification(WebKitWebView*, WebKitNotification*, gpointer data)
+    {
+        return static_cast<CBrowserAdapter*>(data)->m_silent;
+    }
+
+    static gboolean EnterFullscreen(WebKitWebView*, gpointer data)
+    {
+        return static_cast<CBrowserAdapter*>(data)->m_silent;
+    }
+
     static void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data)
     {
         // The web context is shared by every view: only this view's downloads concern this adapter.
@@ -400,6 +433,11 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
     g_signal_connect(m_view, "script-dialog", G_CALLBACK(CBrowserAdapterSignals::ScriptDialog), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(CBrowserAdapterSignals::PermissionRequest), this);
     g_signal_connect(m_view, "authenticate", G_CALLBACK(CBrowserAdapterSignals::Authenticate), this);
+    g_signal_connect(m_view, "print", G_CALLBACK(CBrowserAdapterSignals::Print), this);
+    g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(CBrowserAdapterSignals::FileChooser), this);
+    g_signal_connect(m_view, "run-color-chooser", G_CALLBACK(CBrowserAdapterSignals::ColorChooser), this);
+    g_signal_connect(m_view, "show-notification", G_CALLBACK(CBrowserAdapterSignals::ShowNotification), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(CBrowserAdapterSignals::EnterFullscreen), this);
 
     WebKitWebContext* context = webkit_web_view_get_context(m_view);
     m_context = g_object_ref(context);

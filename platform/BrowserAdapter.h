@@ -84,10 +84,12 @@ public:
     wxWebView* GetWebView() const { return m_webView; }   // for layout and focus
     WebKitWebView* GetNativeView() const { return m_view; }
 
-    // Silent mode (hidden windows): script dialogs are answered without showing anything (alert is
-    // acknowledged, confirm answers false, prompt answers null, leaving a page is allowed), permission
-    // requests and authentication prompts are refused, and downloads are refused; a refused download
-    // of the top-level document is reported as NavStatus::kDownloadDeclined.
+    // Silent mode (hidden windows): nothing is ever shown. Script dialogs are answered at once (alert
+    // is acknowledged, confirm answers false, prompt answers null, leaving a page is allowed);
+    // permission requests are refused; an authentication prompt goes on without credentials (the
+    // server's refusal then loads and reports its status); downloads are refused, and a refused
+    // download of the top-level document is reported as NavStatus::kDownloadDeclined; printing from a
+    // script, file and colour choosers, notifications and full screen are refused.
     void SetSilent(bool silent) { m_silent = silent; }
     bool IsSilent() const { return m_silent; }
 

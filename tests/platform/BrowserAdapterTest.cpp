@@ -59,6 +59,7 @@ const char kDialogPage[] = R"(<html><head><title>Dialogs</title></head><body><p>
     c = confirm('confirm ' + i);
     p = prompt('prompt ' + i, 'default');
   }
+  window.print();
   document.title = 'done ' + c + ' ' + p;
 </script><p>After the dialogs</p></body></html>)";
 
@@ -591,6 +592,7 @@ TEST_F(BrowserAdapterTest, NewWindowsAreReportedNeverOpened)
     EXPECT_EQ(m_newWindows[0], m_server.Url("/popup"));
     Load("/page?n=1");
     EXPECT_EQ(m_browser->GetCurrentUrl(), m_server.Url("/page?n=1"));
+    EXPECT_EQ(m_newWindows.size(), 1u);
     EXPECT_EQ(Hits("/popup"), 0);
     EXPECT_EQ(Hits("/popped"), 0);
     EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore);
