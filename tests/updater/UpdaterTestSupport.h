@@ -174,10 +174,15 @@ public:
         std::function<void()> hold;
         // When set, the server waits for Release() before it answers at all.
         bool hang = false;
+        // When set, the answer is a redirect (status) to this address.
+        std::string location;
     };
 
     CTestUpdateServer()
     {
+        // The client honours proxy settings; loopback requests must not go to a proxy.
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         m_server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(req.path);
@@ -270,6 +275,10 @@ private:
         if (r.hang)
             WaitReleased();
         res.status = r.status;
+        if (!r.location.empty()) {
+            res.set_redirect(r.location, r.status);
+            return;
+        }
         if (!r.hold) {
             res.set_content(r.body, "application/octet-stream");
             return;

@@ -366,6 +366,45 @@ TEST_F(UpdateRunTest, ServerThatNeverAnswers)
     m_server.Release();
 }
 
+// A body that stops arriving half-way is given up after the stall time-out.
+TEST_F(UpdateRunTest, DownloadThatStalls)
+{
+    std::string package = NewPackage();
+    Publish(package);
+    CTestUpdateServer::Resource r;
+    r.body = package;
+    r.split = package.size() / 2;
+    r.hold = [this] { m_server.WaitReleased(); };
+    m_server.Set("/update/halvyn.cab", r);
+    UPDATERCONFIG config = Config();
+    config.timeouts.stall = std::chrono::milliseconds(200);
+    EXPECT_EQ(Run(config), UPDATE_DOWNLOAD_FAILED);
+    m_server.Release();
+    ExpectUntouched();
+}
+
+// Redirects are followed for every resource; a version file longer than one read is cut at 8192
+// bytes, which still holds the version and size.
+TEST_F(UpdateRunTest, RedirectsAndLongVersionFile)
+{
+    std::string package = NewPackage();
+    Publish(package);
+    for (const char* path : {"/update.txt", "/update/halvyn.cab", "/update/halvyn.cab.sig"}) {
+        m_server.Set(std::string("/moved") + path, 200, "");
+        CTestUpdateServer::Resource moved;
+        moved.status = 302;
+        moved.location = std::string("/moved") + path;
+        m_server.Set(path, moved);
+    }
+    m_server.Set("/moved/update.txt", 200, "2.6.0.0," + std::to_string(package.size()) + "," + std::string(20000, ' ') + "9.9");
+    m_server.Set("/moved/update/halvyn.cab", 200, package);
+    m_server.Set("/moved/update/halvyn.cab.sig", 200, m_signer.Sign(package));
+    EXPECT_EQ(Run(), UPDATE_DONE);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadFileBytes(Program(i)), NewContent(i));
+    EXPECT_EQ(m_server.Count("/moved/update/halvyn.cab"), 1u);
+}
+
 TEST_F(UpdateRunTest, ProgressInPercent)
 {
     std::string package(2000, 'p');
