@@ -42,7 +42,7 @@ CUpdateDlg::CUpdateDlg(wxWindow* parent)
     Bind(wxEVT_CLOSE_WINDOW, &CUpdateDlg::OnClose, this);
     Bind(wxEVT_THREAD, &CUpdateDlg::OnUpdateProgress, this, WM_UPDATE_PROGRESS);
     Bind(wxEVT_THREAD, &CUpdateDlg::OnUpdateDone, this, WM_UPDATE_DONE);
-    Bind(wxEVT_THREAD, &CUpdateDlg::OnCloseRequest, this, WM_CLOSE);
+    Bind(wxEVT_THREAD, &CUpdateDlg::OnCloseRequest, this, WM_CLOSE_REQUEST);
 }
 
 CUpdateDlg::~CUpdateDlg()
@@ -54,7 +54,7 @@ CUpdateDlg::~CUpdateDlg()
     }
 }
 
-void CUpdateDlg::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+void CUpdateDlg::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     auto* event = new wxThreadEvent(wxEVT_THREAD, static_cast<int>(message));
     event->SetExtraLong(static_cast<long>(wParam));

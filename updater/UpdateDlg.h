@@ -42,7 +42,7 @@ public:
     bool WorkerRunning() const { return m_running; }
 
     // CUpdateTarget: called by the worker.
-    void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     bool AskYesNo(const std::string& text) override;
 
 private:

@@ -12,7 +12,7 @@ int UpdateThreadProc(CUpdateTarget* dialog, const UPDATERCONFIG& config)
         int result = updater.Run();
         if (result == UPDATE_DONE) {
             ShowMessage("The application was updated and will be available next time you run it.");
-            dialog->PostMessage(WM_CLOSE, 0, 0);
+            dialog->PostMessage(WM_CLOSE_REQUEST, 0, 0);
         } else if (!g_eventCancel.IsSet()) {
             ShowMessage("No update version to download at this time.");
         }

@@ -22,7 +22,7 @@ const char* const kDecompressError = "Error in decompress the update file!";
 // Stands in for the update dialog: records what the job posts and answers its question.
 class CRecordingTarget : public CUpdateTarget {
 public:
-    void PostMessage(unsigned message, uintptr_t wParam, intptr_t) override
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t) override
     {
         std::function<void(int)> hook;
         {
@@ -484,7 +484,7 @@ TEST_F(UpdateRunTest, WorkerReportsToTheDialog)
     Publish(NewPackage());
     EXPECT_EQ(UpdateThreadProc(&m_target, Config()), 0);
     EXPECT_EQ(Messages(), std::vector<std::string>{"The application was updated and will be available next time you run it."});
-    EXPECT_EQ(m_target.Others(), (std::vector<unsigned>{WM_CLOSE, WM_UPDATE_DONE}));
+    EXPECT_EQ(m_target.Others(), (std::vector<unsigned>{WM_CLOSE_REQUEST, WM_UPDATE_DONE}));
 
     m_target.Clear();
     m_messages.clear();
