@@ -1,6 +1,6 @@
 // libFuzzer target for the cabinet extractor: every input is unpacked into a fresh folder, and
-// besides the sanitizers' findings it stops on any file written outside that folder or any
-// hidden part-file left behind.
+// besides the sanitizers' findings it stops on any file written outside that folder, and on any
+// file in it that is not one of the cabinet's own (a part-file left behind).
 
 #include "updater/CabExtractor.h"
 
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mspack.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,22 @@ void Check(bool condition, const char* what)
     }
 }
 
+// The names the cabinet's files may get, read with libmspack's own file layer.
+std::set<std::string> StoredNames(const std::string& cabinet)
+{
+    std::set<std::string> names;
+    mscab_decompressor* cabd = mspack_create_cab_decompressor(nullptr);
+    if (!cabd)
+        return names;
+    if (mscabd_cabinet* cab = cabd->open(cabd, cabinet.c_str())) {
+        for (mscabd_file* f = cab->files; f; f = f->next)
+            names.insert(CCabExtractor::PlainFileName(f->filename, (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0));
+        cabd->close(cabd, cab);
+    }
+    mspack_destroy_cab_decompressor(cabd);
+    return names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string name = entry.path().filename().string();
         Check(name == "input.cab" || name == "out", "a file was written outside the destination");
     }
+    std::set<std::string> stored = StoredNames(ws.cabinet);
     for (const auto& entry : std::filesystem::directory_iterator(ws.out)) {
-        Check(entry.path().filename().string().rfind(".cab-part-", 0) != 0, "a part-file was left behind");
+        Check(stored.count(entry.path().filename().string()) == 1, "a file that is not the cabinet's was left");
         Check(entry.is_regular_file() && !entry.is_symlink(), "something other than a file was made");
     }
     std::error_code ec;
