@@ -2,6 +2,7 @@
 // besides the sanitizers' findings it stops on any file written outside that folder, and on any
 // file in it that is not one of the cabinet's own (a part-file left behind).
 
+#include "platform/CabinetBinding.h"
 #include "updater/CabExtractor.h"
 
 #include <cstdint>
@@ -46,11 +47,12 @@ void Check(bool condition, const char* what)
     }
 }
 
-// The names the cabinet's files may get, read with libmspack's own file layer.
+// The names the cabinet's files may get (read through a file layer that can write nothing).
 std::set<std::string> StoredNames(const std::string& cabinet)
 {
     std::set<std::string> names;
-    mscab_decompressor* cabd = mspack_create_cab_decompressor(nullptr);
+    CCabinetBinding readOnly(-1);
+    mscab_decompressor* cabd = mspack_create_cab_decompressor(readOnly.System());
     if (!cabd)
         return names;
     if (mscabd_cabinet* cab = cabd->open(cabd, cabinet.c_str())) {
