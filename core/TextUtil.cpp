@@ -118,6 +118,17 @@ std::string StoredTextToUtf8(std::string_view s)
     return Cp1252ToUtf8(s);
 }
 
+std::string StoredTextToUtf8(std::string_view s, bool mayBeCut)
+{
+    if (IsValidUtf8(s) || !mayBeCut)
+        return StoredTextToUtf8(s);
+    size_t keep = Utf8CutLength(s, s.size() > 0 ? s.size() - 1 : 0);
+    // Only a lead byte with too few continuation bytes at the very end counts as a split character.
+    if (keep < s.size() && (static_cast<unsigned char>(s[keep]) & 0xC0) == 0xC0 && IsValidUtf8(s.substr(0, keep)))
+        return std::string(s.substr(0, keep));
+    return Cp1252ToUtf8(s);
+}
+
 std::string UpperAscii(std::string_view s)
 {
     std::string out(s);

@@ -19,6 +19,8 @@ bool IsValidUtf8(std::string_view s);
 std::string Cp1252ToUtf8(std::string_view s);
 // A stored text: valid UTF-8 is kept, anything else was written by the Windows programs and is Windows-1252.
 std::string StoredTextToUtf8(std::string_view s);
+// The same for a text that may have been cut at a fixed capacity: a character split by that cut is dropped.
+std::string StoredTextToUtf8(std::string_view s, bool mayBeCut);
 
 std::string UpperAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -1,5 +1,5 @@
 // Informal timings of the browser adapter's script round trips, for planning the engine's element
-// walk. Not a test: run it by hand, e.g. xvfb-run -a ./bench_browser [rounds].
+// walk. Not a test: run it by hand under a display, e.g. xvfb-run -a scripts/bench.sh bench_browser [rounds].
 
 #include "platform/BrowserAdapter.h"
 #include "tests/support/LoopbackServer.h"

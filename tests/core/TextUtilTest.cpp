@@ -58,6 +58,14 @@ TEST(Utf8, ValidityAndWindows1252Fallback)
     EXPECT_EQ(StoredTextToUtf8("\x93q\x94"), "\xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
+TEST(Utf8, TextCutAtCapacityDropsOnlyTheSplitCharacter)
+{
+    EXPECT_EQ(StoredTextToUtf8("ab\xE2\x82", true), "ab");          // a cut euro sign
+    EXPECT_EQ(StoredTextToUtf8("ab\xE2\x82", false), "ab\xC3\xA2\xE2\x80\x9A");  // whole text: Windows-1252
+    EXPECT_EQ(StoredTextToUtf8("Z\xFCrich", true), "Z\xC3\xBCrich");  // Windows-1252 in the middle
+    EXPECT_EQ(StoredTextToUtf8("plain", true), "plain");
+}
+
 TEST(Matching, UpperCasesAsciiOnly)
 {
     EXPECT_EQ(UpperAscii("m\xC3\xA9tal url"), "M\xC3\xA9TAL URL");  // é keeps its bytes, offsets stay valid

@@ -1,0 +1,267 @@
+#include "ProjectFile.h"
+
+#include "AppData.h"
+#include "MessageBox.h"
+#include "PropList.h"
+#include "Rc4.h"
+#include "TextUtil.h"
+#include "UrlParts.h"
+#include "platform/AtomicFile.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct WebsiteText {
+    const char* key;
+    char* member;
+    size_t width;
+};
+
+#define WEBSITE_TEXT(name) WebsiteText{#name, g_appData.name, sizeof(g_appData.name)}
+
+// The website texts in the order the project document stores them.
+std::vector<WebsiteText> WebsiteTextsInSaveOrder()
+{
+    return {WEBSITE_TEXT(m_email),    WEBSITE_TEXT(m_firstname), WEBSITE_TEXT(m_lastname), WEBSITE_TEXT(m_longdescript),
+            WEBSITE_TEXT(m_shortdescript), WEBSITE_TEXT(m_szurl), WEBSITE_TEXT(m_keyword), WEBSITE_TEXT(m_title),
+            WEBSITE_TEXT(m_telephone), WEBSITE_TEXT(m_password), WEBSITE_TEXT(m_user), WEBSITE_TEXT(m_address),
+            WEBSITE_TEXT(m_city),     WEBSITE_TEXT(m_zip), WEBSITE_TEXT(m_category), WEBSITE_TEXT(m_country),
+            WEBSITE_TEXT(m_category_addon1)};
+}
+
+#undef WEBSITE_TEXT
+
+// Stored texts are read with room to spare and decoded before they are cut to their field, so that a
+// cut never splits a character and Windows-1252 texts of old files come out right.
+constexpr int kTextReadCapacity = 8192;
+constexpr int kCellReadCapacity = 2048;
+
+std::string DecodeRead(const char* buffer, int capacity)
+{
+    size_t n = strnlen(buffer, static_cast<size_t>(capacity));
+    return StoredTextToUtf8(std::string_view(buffer, n), n + 1 >= static_cast<size_t>(capacity));
+}
+
+std::string ReadCellText(const PROPLIST* doc, const char* table, const char* column, int row)
+{
+    // Integer and binary cells are copied without a terminator, so the buffer starts out cleared.
+    // Cells feed fields of at most 1026 bytes, so a smaller buffer than the texts' serves them.
+    static thread_local std::vector<char> buffer(kCellReadCapacity);
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    PropListGetTableCell(table, column, buffer.data(), kCellReadCapacity, doc, row);
+    buffer.back() = '\0';
+    return DecodeRead(buffer.data(), kCellReadCapacity);
+}
+
+int32_t ReadCellInt(const PROPLIST* doc, const char* table, const char* column, int row)
+{
+    int32_t value = 0;
+    PropListGetTableCell(table, column, &value, sizeof value, doc, row);
+    return value;
+}
+
+int32_t ReadCount(const PROPLIST* doc, const char* name)
+{
+    int32_t value = 0;
+    if (PropListGetValue(name, &value, sizeof value, doc) != 0)
+        return 0;
+    return value;
+}
+
+// Rows of the first table item of that name; a saved count beyond it only names rows that hold nothing.
+int32_t TableRows(const PROPLIST* doc, const char* name)
+{
+    for (int i = 0; i < doc->count; ++i) {
+        const PROPITEM& item = doc->items[i];
+        if (std::strcmp(item.name, name) == 0)
+            return item.type == PROP_TABLE && item.data ? static_cast<const PROPTABLE*>(item.data)->rows : 0;
+    }
+    return 0;
+}
+
+void ApplySavedSiteStates(const PROPLIST* doc)
+{
+    int32_t count = ReadCount(doc, "m_searchengine_count");
+    int32_t rows = TableRows(doc, "m_searchengine");
+    if (count > rows)
+        count = rows;
+    for (int32_t r = 0; r < count; ++r) {
+        std::string name = ReadCellText(doc, "m_searchengine", "szname", r);
+        if (name.size() > 259)
+            name.resize(Utf8CutLength(name, 259));
+        std::string state = ReadCellText(doc, "m_searchengine", "szstate", r);
+        std::string message = ReadCellText(doc, "m_searchengine", "szerrormsg", r);
+        int32_t rank = ReadCellInt(doc, "m_searchengine", "rank", r);
+        for (SEARCHENGINE* site : g_appData.m_arrEngines) {
+            if (name == site->szname) {
+                CopyField(site->szstate, state);
+                CopyField(site->szerrormsg, message);
+                site->rank = rank;
+            }
+        }
+    }
+}
+
+void AppendSavedLinks(const PROPLIST* doc)
+{
+    int32_t count = ReadCount(doc, "m_link_count_me");
+    int32_t rows = TableRows(doc, "linkme");
+    // A count beyond the table would only add empty links; a corrupt count must not exhaust memory.
+    if (count > rows)
+        count = rows;
+    for (int32_t r = 0; r < count; ++r) {
+        LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        if (!link)
+            break;
+        CopyField(link->m_szlink, ReadCellText(doc, "linkme", "m_szlink", r));
+        CopyField(link->m_szlinktext, ReadCellText(doc, "linkme", "m_szlinktext", r));
+        CopyField(link->m_szdescript, ReadCellText(doc, "linkme", "m_szdescript", r));
+        link->m_pagerank = ReadCellInt(doc, "linkme", "m_pagerank", r);
+        link->m_pagetraffic = ReadCellInt(doc, "linkme", "m_pagetraffic", r);
+        link->m_addtime = ReadCellInt(doc, "linkme", "m_addtime", r);
+        CopyField(link->m_status, ReadCellText(doc, "linkme", "m_status", r));
+        CopyField(link->m_contactname, ReadCellText(doc, "linkme", "m_contactname", r));
+        CopyField(link->m_email, ReadCellText(doc, "linkme", "m_email", r));
+        CopyField(link->m_ip, ReadCellText(doc, "linkme", "m_ip", r));
+        link->m_hits = ReadCellInt(doc, "linkme", "m_hits", r);
+        g_appData.m_arrLinks.push_back(link);
+    }
+}
+
+void ReadWebsiteTexts(const PROPLIST* doc)
+{
+    std::vector<char> buffer(kTextReadCapacity);
+    for (const WebsiteText& text : WebsiteTextsInSaveOrder()) {
+        std::fill(buffer.begin(), buffer.end(), '\0');
+        if (PropListGetValue(text.key, buffer.data(), kTextReadCapacity, doc) != 0)
+            continue;
+        buffer.back() = '\0';
+        CopyField(text.member, text.width, DecodeRead(buffer.data(), kTextReadCapacity));
+    }
+}
+
+bool AddSiteTable(PROPLIST* doc, CPropTable& builder)
+{
+    const auto& sites = g_appData.m_arrEngines;
+    if (builder.Create(static_cast<int>(sites.size()), 4) != 0)
+        return false;
+    for (size_t i = 0; i < sites.size(); ++i) {
+        int r = static_cast<int>(i);
+        builder.SetCellText(r, 0, sites[i]->szname, "szname", 0);
+        builder.SetCellText(r, 1, sites[i]->szstate, "szstate", 0);
+        builder.SetCellText(r, 2, sites[i]->szerrormsg, "szerrormsg", 0);
+        builder.SetCellInt(r, 3, sites[i]->rank, "rank");
+    }
+    PROPTABLE* table = builder.GetTable();
+    if (PropListAddTable(doc, table, "m_searchengine") != 0) {
+        PropTableFree(table);
+        return false;
+    }
+    return true;
+}
+
+bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
+{
+    const auto& links = g_appData.m_arrLinks;
+    if (builder.Create(static_cast<int>(links.size()), 11) != 0)
+        return false;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const LINKINFO* l = links[i];
+        int r = static_cast<int>(i);
+        builder.SetCellText(r, 0, l->m_szlink, "m_szlink", 0);
+        builder.SetCellText(r, 1, l->m_szlinktext, "m_szlinktext", 0);
+        builder.SetCellText(r, 2, l->m_szdescript, "m_szdescript", 0);
+        builder.SetCellInt(r, 3, l->m_pagerank, "m_pagerank");
+        builder.SetCellInt(r, 4, l->m_pagetraffic, "m_pagetraffic");
+        builder.SetCellInt(r, 5, l->m_addtime, "m_addtime");
+        builder.SetCellText(r, 6, l->m_status, "m_status", 0);
+        builder.SetCellText(r, 7, l->m_contactname, "m_contactname", 0);
+        builder.SetCellText(r, 8, l->m_email, "m_email", 0);
+        builder.SetCellText(r, 9, l->m_ip, "m_ip", 0);
+        builder.SetCellInt(r, 10, l->m_hits, "m_hits");
+    }
+    PROPTABLE* table = builder.GetTable();
+    if (PropListAddTable(doc, table, "linkme") != 0) {
+        PropTableFree(table);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SaveProjectData(unsigned char** outBuffer, int* outLength)
+{
+    *outBuffer = nullptr;
+    *outLength = 0;
+    PROPLIST* doc = nullptr;
+    if (PropListCreate(&doc) != 0)
+        return -1;
+    CPropTable builder;
+    bool built = AddSiteTable(doc, builder);
+    built = built && PropListAddInt(doc, static_cast<int32_t>(g_appData.m_arrEngines.size()), "m_searchengine_count", 0) == 0;
+    for (const WebsiteText& text : WebsiteTextsInSaveOrder())
+        built = built && PropListAddText(doc, text.member, text.key, 0) == 0;
+    built = built && AddLinkTable(doc, builder);
+    built = built && PropListAddInt(doc, static_cast<int32_t>(g_appData.m_arrLinks.size()), "m_link_count_me", 0) == 0;
+    if (!built) {
+        PropListFree(doc);
+        return -1;
+    }
+    int result = PropListSerialize(doc, outBuffer, outLength);
+    PropListFree(doc);
+    if (result != 0)
+        return result;
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(*outBuffer, *outLength, &state);
+    return 0;
+}
+
+int LoadProjectData(unsigned char* buffer, int length)
+{
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(buffer, length, &state);
+    PROPLIST* doc = nullptr;
+    if (PropListParse(buffer, length, &doc) != 0) {
+        ShowMessage("Data error!");
+        return -1;
+    }
+    BuildRecordsFromBuiltinRows(g_appData);
+    ApplySavedSiteStates(doc);
+    AppendSavedLinks(doc);
+    ReadWebsiteTexts(doc);
+    PropListFree(doc);
+    CopyField(g_appData.m_szHost, HostOfUrl(g_appData.m_szurl));
+    return 0;
+}
+
+int SaveProjectFile(const std::string& path)
+{
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    if (SaveProjectData(&buffer, &length) != 0)
+        return -1;
+    bool written = WriteFileAtomic(path, buffer, static_cast<size_t>(length));
+    PropBufferFree(buffer);
+    return written ? 0 : -1;
+}
+
+int LoadProjectFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return -1;
+    FreeDocumentData();
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        ShowMessage("Data error!");
+        return 0;
+    }
+    LoadProjectData(bytes.data(), static_cast<int>(bytes.size()));
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "Settings.h"
+
+#include "AppData.h"
+#include "MessageBox.h"
+#include "PropList.h"
+#include "Rc4.h"
+#include "TextUtil.h"
+#include "platform/SettingsStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const char kSettingsKey[] = "Software\\Corvessa\\Quillmark";
+
+std::optional<CSettingsKey> OpenOrCreateKey()
+{
+    std::optional<CSettingsKey> key = CSettingsKey::Open(kSettingsKey, false);
+    if (!key)
+        key = CSettingsKey::Open(kSettingsKey, true);
+    return key;
+}
+
+void ResetWidths()
+{
+    std::copy(std::begin(kDefaultLinkColumnWidths), std::end(kDefaultLinkColumnWidths), g_appData.linkme_column_width);
+    std::copy(std::begin(kDefaultSiteColumnWidths), std::end(kDefaultSiteColumnWidths), g_appData.m_column_width);
+}
+
+void Encipher(unsigned char* buffer, int length)
+{
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(buffer, length, &state);
+}
+
+void ReadWidths(const PROPLIST* doc, const char* name, int32_t* widths, const int32_t* defaults)
+{
+    unsigned char bytes[kColumnWidthCount * 4];
+    std::memcpy(bytes, widths, sizeof bytes);
+    if (PropListGetValue(name, bytes, sizeof bytes, doc) == 0)
+        std::memcpy(widths, bytes, sizeof bytes);
+    if (widths[0] == 0)
+        std::copy(defaults, defaults + kColumnWidthCount, widths);
+}
+
+}  // namespace
+
+int BuildDefaultSettings(unsigned char** outBuffer, int* outLength)
+{
+    *outBuffer = nullptr;
+    *outLength = 0;
+    ResetWidths();
+    PROPLIST* doc = nullptr;
+    if (PropListCreate(&doc) != 0)
+        return -1;
+    PropListAddText(doc, "", "qmkuserfile", 0);
+    PropListAddInt(doc, 0, "database_type", 0);
+    int result = PropListSerialize(doc, outBuffer, outLength);
+    PropListFree(doc);
+    if (result != 0)
+        return result;
+    Encipher(*outBuffer, *outLength);
+    return 0;
+}
+
+int LoadSettings(bool create)
+{
+    InitStateTexts();
+    std::optional<CSettingsKey> key = CSettingsKey::Open(kSettingsKey, false);
+    if (!key && create)
+        key = CSettingsKey::Open(kSettingsKey, true);
+    if (!key) {
+        ShowMessage("Read reg error,maybe you have not enough rights!");
+        return -1;
+    }
+
+    uint32_t size = 0;
+    if (!key->ReadNumber("sysdatasize", size))
+        size = 0;
+    std::vector<unsigned char> stored;
+    bool usable = size > 0 && key->ReadBinary("sysdata", stored) && stored.size() <= size;
+    if (!usable) {
+        unsigned char* defaults = nullptr;
+        int length = 0;
+        if (BuildDefaultSettings(&defaults, &length) != 0)
+            return -5;
+        stored.assign(defaults, defaults + length);
+        PropBufferFree(defaults);
+        if (!key->WriteBinary("sysdata", stored.data(), stored.size()))
+            return -5;
+        if (!key->WriteNumber("sysdatasize", static_cast<uint32_t>(stored.size())))
+            return -6;
+    }
+
+    Encipher(stored.data(), static_cast<int>(stored.size()));
+    PROPLIST* doc = nullptr;
+    if (PropListParse(stored.data(), static_cast<int>(stored.size()), &doc) != 0)
+        return -7;
+
+    std::vector<char> path(4096, '\0');
+    if (PropListGetValue("qmkuserfile", path.data(), static_cast<int>(path.size()), doc) == 0) {
+        path.back() = '\0';
+        size_t n = strnlen(path.data(), path.size());
+        CopyField(g_appData.m_szUserFile, StoredTextToUtf8(std::string_view(path.data(), n), n + 1 >= path.size()));
+    }
+    ReadWidths(doc, "linkme_column_width", g_appData.linkme_column_width, kDefaultLinkColumnWidths);
+    ReadWidths(doc, "m_column_width", g_appData.m_column_width, kDefaultSiteColumnWidths);
+    PropListFree(doc);
+    return 0;
+}
+
+int SaveSettings()
+{
+    PROPLIST* doc = nullptr;
+    if (PropListCreate(&doc) != 0)
+        return -1;
+    PropListAddText(doc, g_appData.m_szUserFile, "qmkuserfile", 0);
+    PropListAddBlob(doc, g_appData.linkme_column_width, sizeof g_appData.linkme_column_width, "linkme_column_width", 0);
+    PropListAddBlob(doc, g_appData.m_column_width, sizeof g_appData.m_column_width, "m_column_width", 0);
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    int serialized = PropListSerialize(doc, &buffer, &length);
+    PropListFree(doc);
+    if (serialized != 0)
+        return -1;
+
+    std::optional<CSettingsKey> key = OpenOrCreateKey();
+    if (!key) {
+        PropBufferFree(buffer);
+        ShowMessage("Write reg error,maybe you have not enough rights!");
+        return -1;
+    }
+    Encipher(buffer, length);
+    bool ok = key->WriteBinary("sysdata", buffer, static_cast<size_t>(length)) &&
+              key->WriteNumber("sysdatasize", static_cast<uint32_t>(length));
+    PropBufferFree(buffer);
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,48 @@
+#include "WebQueries.h"
+
+#include "AppData.h"
+#include "Messages.h"
+#include "Records.h"
+#include "TextUtil.h"
+#include "platform/NotifyTarget.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSubmitUrlSize = 512;
+constexpr size_t kSubmitAnswerSize = 32768;
+
+void CountJob(int delta)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    g_appData.m_nRunningJobs += delta;
+}
+
+}  // namespace
+
+int SubmitByHttpGet(SEARCHENGINE* site)
+{
+    CountJob(+1);
+
+    char url[kSubmitUrlSize];
+    CopyField(url, site->sztrigger);
+    ExpandUrlTemplate(url, sizeof url, g_appData.m_szurl);
+
+    // Only a transport failure is an error: whatever page the site answers with counts as accepted.
+    std::vector<char> answer(kSubmitAnswerSize);
+    size_t stored = 0;
+    char errorText[kInternetErrorTextSize] = "";
+    if (HttpGetToBuffer(url, answer.data(), answer.size(), &stored, errorText) == HTTPGET_OK) {
+        CopyField(site->szstate, g_appData.m_strSubmitOK);
+        CopyField(site->szerrormsg, g_appData.m_strSubmitOK);
+    } else {
+        CopyField(site->szstate, g_appData.m_strSubmitError);
+        CopyField(site->szerrormsg, errorText);
+    }
+
+    PostNotify(site->hnotify, WM_SUBMIT_STATUS, site, 1);
+    CountJob(-1);
+    return 0;
+}

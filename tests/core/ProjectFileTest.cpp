@@ -1,0 +1,274 @@
+#include "core/ProjectFile.h"
+#include "core/PropList.h"
+#include "core/Rc4.h"
+#include "core/TextUtil.h"
+#include "ProjectDataFixture.h"
+#include "../platform/TempDir.h"
+#include "platform/AtomicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// Serialises and enciphers a hand-made document, as a project file written elsewhere would be.
+std::vector<unsigned char> Encipher(PROPLIST* doc)
+{
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(PropListSerialize(doc, &buffer, &length), 0);
+    PropListFree(doc);
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(buffer, length, &state);
+    std::vector<unsigned char> out(buffer, buffer + length);
+    PropBufferFree(buffer);
+    return out;
+}
+
+std::vector<unsigned char> Save()
+{
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(SaveProjectData(&buffer, &length), 0);
+    std::vector<unsigned char> out(buffer, buffer + length);
+    PropBufferFree(buffer);
+    return out;
+}
+
+PROPLIST* Decipher(std::vector<unsigned char> bytes)
+{
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(bytes.data(), static_cast<int>(bytes.size()), &state);
+    PROPLIST* doc = nullptr;
+    EXPECT_EQ(PropListParse(bytes.data(), static_cast<int>(bytes.size()), &doc), 0);
+    return doc;
+}
+
+int Load(std::vector<unsigned char> bytes)
+{
+    FreeDocumentData();
+    return LoadProjectData(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+LINKINFO* NewLink(const char* url)
+{
+    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    CopyField(link->m_szlink, url);
+    return link;
+}
+
+}  // namespace
+
+using ProjectFile = ProjectDataTest;
+
+TEST_F(ProjectFile, NewProjectSavesTwentyOneItemsInOrder)
+{
+    PROPLIST* doc = Decipher(Save());
+    ASSERT_NE(doc, nullptr);
+    const char* names[] = {"m_searchengine", "m_searchengine_count", "m_email", "m_firstname", "m_lastname",
+                           "m_longdescript", "m_shortdescript", "m_szurl", "m_keyword", "m_title", "m_telephone",
+                           "m_password", "m_user", "m_address", "m_city", "m_zip", "m_category", "m_country",
+                           "m_category_addon1", "linkme", "m_link_count_me"};
+    ASSERT_EQ(doc->count, 21);
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_STREQ(doc->items[i].name, names[i]);
+        EXPECT_EQ(doc->items[i].flag, 0);
+        int expectedType = (i == 0 || i == 19) ? PROP_TABLE : (i == 1 || i == 20) ? PROP_INT : PROP_TEXT;
+        EXPECT_EQ(doc->items[i].type, expectedType) << names[i];
+    }
+    auto* sites = static_cast<PROPTABLE*>(doc->items[0].data);
+    EXPECT_EQ(sites->rows, 339);
+    EXPECT_EQ(sites->cols, 4);
+    EXPECT_STREQ(sites->cells[0][0].name, "szname");
+    EXPECT_STREQ(sites->cells[0][3].name, "rank");
+    auto* links = static_cast<PROPTABLE*>(doc->items[19].data);
+    EXPECT_EQ(links->rows, 0);
+    EXPECT_EQ(links->cols, 11);
+    int32_t count = 0;
+    PropListGetValue("m_searchengine_count", &count, 4, doc);
+    EXPECT_EQ(count, 339);
+    PropListFree(doc);
+}
+
+TEST_F(ProjectFile, ReopensStatesMessagesRanksLinksAndDetails)
+{
+    SEARCHENGINE* google = Site("Google");
+    CopyField(google->szstate, "Submit-OK");
+    CopyField(google->szerrormsg, "Submit-OK");
+    google->rank = 3;
+    SEARCHENGINE* aardvark = Site("Aardvark");
+    CopyField(aardvark->szstate, "Submit-Error");
+    CopyField(aardvark->szerrormsg, "Time out!");
+    CopyField(g_appData.m_szurl, "http://www.m\xC3\xBCller.example/shop");
+    CopyField(g_appData.m_email, "owner@example.com");
+    CopyField(g_appData.m_category_addon1, "Top/Arts");
+    LINKINFO* link = NewLink("http://links.example/page");
+    CopyField(link->m_szlinktext, "Links \xE2\x82\xAC");
+    CopyField(link->m_sznote, "private note");
+    CopyField(link->m_ip, "10.1.2.3");
+    link->m_pagerank = 4;
+    link->m_addtime = 1700000000;
+    link->m_hits = 12;
+    g_appData.m_arrLinks.push_back(link);
+
+    std::vector<unsigned char> file = Save();
+    FreeDocumentData();
+    InitDocumentData();  // a new project in between empties every text
+    ASSERT_EQ(Load(file), 0);
+
+    ASSERT_EQ(g_appData.m_arrEngines.size(), 339u);
+    EXPECT_STREQ(Site("Google")->szstate, "Submit-OK");
+    EXPECT_EQ(Site("Google")->rank, 3);
+    EXPECT_STREQ(Site("Aardvark")->szerrormsg, "Time out!");
+    EXPECT_STREQ(Site("Alexa")->szstate, "");
+    EXPECT_STREQ(g_appData.m_szurl, "http://www.m\xC3\xBCller.example/shop");
+    EXPECT_STREQ(g_appData.m_szHost, "www.m\xC3\xBCller.example");
+    EXPECT_STREQ(g_appData.m_category_addon1, "Top/Arts");
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    const LINKINFO* back = g_appData.m_arrLinks[0];
+    EXPECT_STREQ(back->m_szlinktext, "Links \xE2\x82\xAC");
+    EXPECT_STREQ(back->m_sznote, "");
+    EXPECT_STREQ(back->m_ip, "10.1.2.3");
+    EXPECT_EQ(back->m_pagerank, 4);
+    EXPECT_EQ(back->m_addtime, 1700000000);
+    EXPECT_EQ(back->m_hits, 12);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProjectFile, SavedRowsMatchByExactNameAndTheLastOfTwoNamesakesWins)
+{
+    PROPLIST* doc = nullptr;
+    PropListCreate(&doc);
+    CPropTable table;
+    table.Create(4, 4);
+    const char* rows[4][3] = {{"Technorati", "Submit-OK", "first"},
+                              {"No Such Site", "Submit-OK", "dropped"},
+                              {"technorati", "Submit-Error", "wrong case"},
+                              {"Technorati", "Submit-Error", "last"}};
+    for (int r = 0; r < 4; ++r) {
+        table.SetCellText(r, 0, rows[r][0], "szname", 0);
+        table.SetCellText(r, 1, rows[r][1], "szstate", 0);
+        table.SetCellText(r, 2, rows[r][2], "szerrormsg", 0);
+        table.SetCellInt(r, 3, 7, "rank");
+    }
+    PropListAddTable(doc, table.GetTable(), "m_searchengine");
+    PropListAddInt(doc, 4, "m_searchengine_count", 0);
+
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    EXPECT_TRUE(messages.empty());
+    for (int nth : {0, 1}) {
+        SEARCHENGINE* t = Site("Technorati", nth);
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t->szstate, "Submit-Error");
+        EXPECT_STREQ(t->szerrormsg, "last");
+    }
+    EXPECT_NE(Site("Technorati", 0), Site("Technorati", 1));
+}
+
+TEST_F(ProjectFile, UnreadableFilesShowDataErrorAndChangeNothing)
+{
+    std::vector<unsigned char> good = Save();
+    std::vector<unsigned char> random(4000);
+    std::mt19937 gen(42);
+    for (auto& b : random)
+        b = static_cast<unsigned char>(gen());
+    // The same document under another key.
+    std::vector<unsigned char> otherKey = good;
+    {
+        RC4STATE state;
+        RC4SetSuiteKey(&state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+        const unsigned char key[] = "another!";
+        RC4SetKey(key, 8, &state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+    }
+    std::vector<unsigned char> truncated(good.begin(), good.end() - 1);
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {{"empty", {}}, {"random", random}, {"other key", otherKey}, {"truncated", truncated}};
+
+    CopyField(g_appData.m_title, "kept title");
+    for (Case& c : cases) {
+        messages.clear();
+        FreeDocumentData();
+        EXPECT_EQ(LoadProjectData(c.bytes.data(), static_cast<int>(c.bytes.size())), -1) << c.what;
+        EXPECT_EQ(messages, std::vector<std::string>{"Data error!"}) << c.what;
+        EXPECT_TRUE(g_appData.m_arrEngines.empty()) << c.what;
+        EXPECT_STREQ(g_appData.m_title, "kept title") << c.what;
+    }
+    // A good project opened afterwards has its sites again.
+    ASSERT_EQ(Load(good), 0);
+    EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+}
+
+TEST_F(ProjectFile, CorruptCountsNeverReachBeyondTheirTables)
+{
+    PROPLIST* doc = nullptr;
+    PropListCreate(&doc);
+    CPropTable table;
+    table.Create(1, 2);
+    table.SetCellText(0, 0, "http://one.example", "m_szlink", 0);
+    table.SetCellInt(0, 1, 5, "m_pagerank");
+    PropListAddTable(doc, table.GetTable(), "linkme");
+    PropListAddInt(doc, 2000000000, "m_link_count_me", 0);
+    PropListAddInt(doc, 2000000000, "m_searchengine_count", 0);
+    PropListAddText(doc, "not a table", "m_searchengine", 0);
+
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlink, "http://one.example");
+    EXPECT_EQ(g_appData.m_arrLinks[0]->m_pagerank, 5);
+    EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+}
+
+TEST_F(ProjectFile, TextsOfWindowsFilesAreReadAsWindows1252AndCutOnCharacters)
+{
+    PROPLIST* doc = nullptr;
+    PropListCreate(&doc);
+    PropListAddText(doc, "Caf\xE9 \x80", "m_title", 0);
+    // A character that straddles the 63-byte cut of the first name.
+    std::string longName = std::string(62, 'y') + "\xC3\xA9";
+    PropListAddText(doc, longName.c_str(), "m_firstname", 0);
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    EXPECT_STREQ(g_appData.m_title, "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(std::string(g_appData.m_firstname), std::string(62, 'y'));
+}
+
+TEST_F(ProjectFile, FilesAreReplacedWholeAndAFailedSaveKeepsTheOldOne)
+{
+    TempDir dir;
+    std::string path = dir / "site.qmk";
+    CopyField(g_appData.m_title, "first");
+    ASSERT_EQ(SaveProjectFile(path), 0);
+    std::vector<unsigned char> before;
+    ASSERT_TRUE(ReadWholeFile(path, before));
+
+    ::chmod(dir.Path().c_str(), 0500);
+    CopyField(g_appData.m_title, "second");
+    if (::geteuid() != 0) {
+        EXPECT_EQ(SaveProjectFile(path), -1);
+        std::vector<unsigned char> after;
+        ASSERT_TRUE(ReadWholeFile(path, after));
+        EXPECT_EQ(after, before);
+    }
+    ::chmod(dir.Path().c_str(), 0700);
+    EXPECT_EQ(SaveProjectFile(dir / "missing-folder/site.qmk"), -1);
+
+    ASSERT_EQ(LoadProjectFile(path), 0);
+    EXPECT_STREQ(g_appData.m_title, "first");
+    EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+
+    // A file that cannot be read changes nothing at all.
+    EXPECT_EQ(LoadProjectFile(dir / "absent.qmk"), -1);
+    EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+}

@@ -1,0 +1,172 @@
+#include "core/Settings.h"
+#include "core/AppData.h"
+#include "core/MessageBox.h"
+#include "core/PropList.h"
+#include "core/Rc4.h"
+#include "core/TextUtil.h"
+#include "../platform/TempDir.h"
+#include "platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_home = std::make_unique<ScopedConfigHome>(m_dir.Path());
+        m_previousSink = SetMessageSink([this](const std::string&, const std::string& text) { messages.push_back(text); });
+        g_appData.m_szUserFile[0] = '\0';
+        std::fill(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), 1);
+        std::fill(std::begin(g_appData.linkme_column_width), std::end(g_appData.linkme_column_width), 1);
+    }
+    void TearDown() override { SetMessageSink(m_previousSink); }
+
+    std::string KeyFolder() const { return m_dir / "Corvessa/Quillmark"; }
+
+    std::vector<unsigned char> StoredBytes() const
+    {
+        auto key = CSettingsKey::Open("Software\\Corvessa\\Quillmark", false);
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(key && key->ReadBinary("sysdata", bytes));
+        return bytes;
+    }
+
+    PROPLIST* StoredDocument() const
+    {
+        std::vector<unsigned char> bytes = StoredBytes();
+        RC4STATE state;
+        RC4SetSuiteKey(&state);
+        RC4Crypt(bytes.data(), static_cast<int>(bytes.size()), &state);
+        PROPLIST* doc = nullptr;
+        PropListParse(bytes.data(), static_cast<int>(bytes.size()), &doc);
+        return doc;
+    }
+
+    void Store(const std::vector<unsigned char>& bytes, uint32_t size)
+    {
+        auto key = CSettingsKey::Open("Software\\Corvessa\\Quillmark", true);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->WriteBinary("sysdata", bytes.data(), bytes.size()));
+        ASSERT_TRUE(key->WriteNumber("sysdatasize", size));
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<ScopedConfigHome> m_home;
+    std::vector<std::string> messages;
+
+private:
+    MessageSink m_previousSink;
+};
+
+bool DefaultWidths()
+{
+    return std::equal(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), kDefaultSiteColumnWidths) &&
+           std::equal(std::begin(g_appData.linkme_column_width), std::end(g_appData.linkme_column_width),
+                      kDefaultLinkColumnWidths);
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, FirstRunWritesTheSixtyByteDefaultDocument)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    std::vector<unsigned char> stored = StoredBytes();
+    EXPECT_EQ(stored.size(), 60u);
+    uint32_t size = 0;
+    ASSERT_TRUE(CSettingsKey::Open("Software\\Corvessa\\Quillmark", false)->ReadNumber("sysdatasize", size));
+    EXPECT_EQ(size, 60u);
+    // Stored enciphered: the item names are not readable in the value.
+    EXPECT_EQ(std::search(stored.begin(), stored.end(), std::begin("qmkuserfile"), std::end("qmkuserfile") - 1), stored.end());
+
+    PROPLIST* doc = StoredDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->count, 2);
+    EXPECT_STREQ(doc->items[0].name, "qmkuserfile");
+    EXPECT_EQ(doc->items[0].size, 0);
+    EXPECT_STREQ(doc->items[1].name, "database_type");
+    PropListFree(doc);
+
+    EXPECT_STREQ(g_appData.m_szUserFile, "");
+    EXPECT_TRUE(DefaultWidths());
+    EXPECT_EQ(g_appData.m_strAlreadySubmitted, "Already Submited!");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsTest, SavedPathAndWidthsComeBackAtTheNextStart)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, "/home/u/sites/shop.qmk");
+    g_appData.m_column_width[0] = 123;
+    g_appData.linkme_column_width[5] = 77;
+    ASSERT_EQ(SaveSettings(), 0);
+
+    g_appData.m_szUserFile[0] = '\0';
+    g_appData.m_column_width[0] = 1;
+    g_appData.linkme_column_width[5] = 1;
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_STREQ(g_appData.m_szUserFile, "/home/u/sites/shop.qmk");
+    EXPECT_EQ(g_appData.m_column_width[0], 123);
+    EXPECT_EQ(g_appData.linkme_column_width[5], 77);
+
+    PROPLIST* doc = StoredDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->count, 3);  // the first save drops "database_type"
+    EXPECT_STREQ(doc->items[2].name, "m_column_width");
+    EXPECT_EQ(doc->items[2].size, 128);
+    PropListFree(doc);
+}
+
+TEST_F(SettingsTest, MismatchedSizesAreReplacedByTheDefaultDocument)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, "/p.qmk");
+    ASSERT_EQ(SaveSettings(), 0);
+    std::vector<unsigned char> saved = StoredBytes();
+
+    struct Case {
+        const char* what;
+        uint32_t size;
+    } cases[] = {{"size 0", 0}, {"value longer than its size", static_cast<uint32_t>(saved.size() - 1)}};
+    for (const Case& c : cases) {
+        Store(saved, c.size);
+        CopyField(g_appData.m_szUserFile, "stale");
+        ASSERT_EQ(LoadSettings(true), 0) << c.what;
+        EXPECT_EQ(StoredBytes().size(), 60u) << c.what;
+        EXPECT_STREQ(g_appData.m_szUserFile, "") << c.what;
+    }
+}
+
+TEST_F(SettingsTest, ZeroFirstWidthMeansDefaults)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    std::fill(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), 55);
+    g_appData.m_column_width[0] = 0;
+    ASSERT_EQ(SaveSettings(), 0);
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_TRUE(std::equal(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), kDefaultSiteColumnWidths));
+}
+
+TEST_F(SettingsTest, UnparsableDocumentFailsAndStaysStored)
+{
+    std::vector<unsigned char> garbage(40, 0xAB);
+    Store(garbage, 40);
+    EXPECT_EQ(LoadSettings(true), -7);
+    EXPECT_EQ(StoredBytes(), garbage);
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeCreatedIsReported)
+{
+    // The configuration folder is a plain file, so no key folder can be made under it.
+    std::string notAFolder = m_dir / "file";
+    std::ofstream(notAFolder) << "x";
+    ScopedConfigHome home(notAFolder);
+    EXPECT_EQ(LoadSettings(true), -1);
+    EXPECT_EQ(SaveSettings(), -1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Read reg error,maybe you have not enough rights!",
+                                                   "Write reg error,maybe you have not enough rights!"}));
+}

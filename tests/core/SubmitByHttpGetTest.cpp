@@ -1,0 +1,176 @@
+#include "core/AppData.h"
+#include "core/Messages.h"
+#include "core/Records.h"
+#include "core/TextUtil.h"
+#include "core/WebQueries.h"
+#include "platform/HttpClient.h"
+#include "platform/NotifyTarget.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct RecordFree {
+    void operator()(SEARCHENGINE* p) const { std::free(p); }
+};
+using SiteRecord = std::unique_ptr<SEARCHENGINE, RecordFree>;
+
+SiteRecord NewSite(const std::string& name, const std::string& templ, uint32_t notify)
+{
+    SiteRecord site(static_cast<SEARCHENGINE*>(std::calloc(1, sizeof(SEARCHENGINE))));
+    CopyField(site->szname, name);
+    CopyField(site->sztrigger, templ);
+    site->nmethod = SUBMIT_HTTPGET;
+    site->hnotify = notify;
+    CopyField(site->szstate, "stale state");
+    CopyField(site->szerrormsg, "stale message");
+    return site;
+}
+
+// What a window would see when the message arrives: the message and the record as it stood then.
+struct Posted {
+    uint32_t message;
+    intptr_t lParam;
+    std::string state;
+    std::string errorMessage;
+    int runningJobs;
+};
+
+class SubmitByHttpGetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        InitStateTexts();
+        m_savedUrl = g_appData.m_szurl;
+        CopyField(g_appData.m_szurl, "http://www.my-site.com/a b");
+        m_target = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t lParam) {
+            auto* site = static_cast<SEARCHENGINE*>(wParam);
+            int jobs;
+            {
+                std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+                jobs = g_appData.m_nRunningJobs;
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posted[site].push_back({message, lParam, site->szstate, site->szerrormsg, jobs});
+        });
+    }
+    void TearDown() override
+    {
+        UnregisterNotifyTarget(m_target);
+        CopyField(g_appData.m_szurl, m_savedUrl);
+    }
+
+    std::string m_savedUrl;
+    uint32_t m_target = 0;
+    std::mutex m_mutex;
+    std::map<SEARCHENGINE*, std::vector<Posted>> m_posted;
+};
+
+TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
+{
+    std::string seenTarget;
+    std::mutex seenMutex;
+    LoopbackServer server;
+    server.Server().Get("/add", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seenTarget = req.target;
+        res.set_content("<html>Thank you</html>", "text/html");
+    });
+    server.Server().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("<html>Internal error</html>", "text/html");
+    });
+    server.Start();
+
+    // A loopback port on which nothing listens.
+    int closedFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(closedFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(closedFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/add?u=%URL%";
+
+    struct Case {
+        std::string templ;
+        const char* state;
+        const char* message;  // exact message, or null for any non-empty error text
+    };
+    const std::vector<Case> cases = {
+        {server.Url("/add?url=%URL%&lang=en"), "Submit-OK", "Submit-OK"},
+        {server.Url("/broken?url=%URL%"), "Submit-OK", "Submit-OK"},  // an error page is still an answer
+        {refused, "Submit-Error", nullptr},
+        {"gopher://127.0.0.1/%URL%", "Submit-Error", nullptr},
+    };
+
+    int jobsBefore;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+        jobsBefore = g_appData.m_nRunningJobs;
+    }
+    std::vector<SiteRecord> sites;
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < cases.size(); ++i)
+        sites.push_back(NewSite("Site" + std::to_string(i), cases[i].templ, m_target));
+    for (auto& site : sites)
+        workers.emplace_back(SubmitByHttpGet, site.get());
+    for (auto& worker : workers)
+        worker.join();
+    ::close(closedFd);
+
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+        EXPECT_EQ(g_appData.m_nRunningJobs, jobsBefore);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].templ);
+        SEARCHENGINE* site = sites[i].get();
+        EXPECT_STREQ(site->szstate, cases[i].state);
+        if (cases[i].message)
+            EXPECT_STREQ(site->szerrormsg, cases[i].message);
+        else
+            EXPECT_STRNE(site->szerrormsg, "");
+        const std::vector<Posted>& posted = m_posted[site];
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].message, WM_SUBMIT_STATUS);
+        EXPECT_EQ(posted[0].lParam, 1);
+        // The record was final when the message went out, and the job still counted itself.
+        EXPECT_EQ(posted[0].state, site->szstate);
+        EXPECT_EQ(posted[0].errorMessage, site->szerrormsg);
+        EXPECT_GT(posted[0].runningJobs, jobsBefore);
+    }
+    EXPECT_NE(std::string(sites[3]->szerrormsg).find("gopher"), std::string::npos) << sites[3]->szerrormsg;
+    // The website URL went into the template escaped.
+    EXPECT_EQ(seenTarget, "/add?url=http%3A%2F%2Fwww.my-site.com%2Fa%20b&lang=en");
+}
+
+TEST_F(SubmitByHttpGetTest, ASiteWhoseWindowIsGoneStillGetsItsState)
+{
+    LoopbackServer server;
+    server.Server().Get("/add", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    server.Start();
+    const uint32_t gone = RegisterNotifyTarget([](uint32_t, void*, intptr_t) {});
+    UnregisterNotifyTarget(gone);
+    SiteRecord site = NewSite("Orphan", server.Url("/add?u=%URL%"), gone);
+    std::thread(SubmitByHttpGet, site.get()).join();
+    EXPECT_STREQ(site->szstate, "Submit-OK");
+    EXPECT_TRUE(m_posted.empty());
+}
+
+}  // namespace
