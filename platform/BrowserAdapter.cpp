@@ -380,7 +380,7 @@ struct CBrowserAdapterSignals {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         // A cancelled job belongs to an adapter that is gone: nothing may be touched.
         const bool cancelled = g_cancellable_is_cancelled(pending->cancellable);
-        if (!cancelled) {
+        if (!cancelled && pending->done) {
             if (error)
                 pending->done(false, Str(error->message));
             else
@@ -468,6 +468,12 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
 CBrowserAdapter::~CBrowserAdapter()
 {
     *m_alive = false;
+    // Answers still on their way are dropped from here on.
+    if (m_cancellable) {
+        g_cancellable_cancel(static_cast<GCancellable*>(m_cancellable));
+        g_object_unref(m_cancellable);
+        m_cancellable = nullptr;
+    }
     wxWebView* webView = m_webView;
     Detach();
     if (webView)
@@ -476,11 +482,6 @@ CBrowserAdapter::~CBrowserAdapter()
 
 void CBrowserAdapter::Detach()
 {
-    if (m_cancellable) {
-        g_cancellable_cancel(static_cast<GCancellable*>(m_cancellable));
-        g_object_unref(m_cancellable);
-        m_cancellable = nullptr;
-    }
     if (m_contentManager) {
         auto* manager = static_cast<WebKitUserContentManager*>(m_contentManager);
         g_signal_handlers_disconnect_by_data(manager, this);
@@ -707,6 +708,8 @@ void CBrowserAdapter::TakeSnapshot(bool withTexts, SnapshotDone done)
     g_variant_dict_insert(&dict, "budget", "d", static_cast<double>(m_snapshotBudget));
     g_variant_dict_insert(&dict, "keep", "i", kSnapshotsKept);
     CallScript(kSnapshotScript, g_variant_dict_end(&dict), [done = std::move(done)](bool ok, const std::string& result) {
+        if (!done)
+            return;
         CPageSnapshot snapshot;
         std::string error;
         if (!ok) {
@@ -726,6 +729,8 @@ void CBrowserAdapter::ApplyDecisions(const CPageSnapshot& snapshot, ApplyDone do
     const std::string decisions = BuildDecisionsJson(snapshot);
     g_variant_dict_insert(&dict, "decisions", "s", decisions.c_str());
     CallScript(kApplyScript, g_variant_dict_end(&dict), [done = std::move(done)](bool ok, const std::string& result) {
+        if (!done)
+            return;
         ApplyResult applied;
         std::string error;
         if (!ok) {

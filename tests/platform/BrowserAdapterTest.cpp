@@ -752,9 +752,12 @@ TEST_F(BrowserAdapterTest, AdapterGoneBeforeItsScriptAnswers)
 TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
 {
     Load("/page?n=1");
+    // A script under way when the window goes still answers, one way or the other.
+    bool answered = false;
+    m_browser->RunScript("return 'late';", [&](bool, const std::string&) { answered = true; });
     m_frame->Destroy();
     m_frame = nullptr;
-    ASSERT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return wxTopLevelWindows.empty() && answered; }));
     EXPECT_FALSE(m_browser->IsOk());
     EXPECT_EQ(m_browser->GetWebView(), nullptr);
     m_browser->Navigate(m_server.Url("/page?n=2")); // nothing happens
