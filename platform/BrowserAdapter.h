@@ -44,7 +44,8 @@ uint32_t NavigationStatusForLoadError(std::string_view domain, int code);
 // Destroy() or CallAfter. After the adapter is gone no callback runs, script results included.
 //
 // The adapter owns the web view it creates: destroy the adapter before the parent, or let the parent
-// go first (the adapter then goes inert and IsOk() turns false).
+// go first (the adapter then goes inert: IsOk() turns false, answers under way still arrive, and
+// later scripts answer with a failure).
 class CBrowserAdapter {
 public:
     struct Events {
@@ -53,6 +54,8 @@ public:
         // A document finished loading: the top-level one (topFrame true) or a frame's. The top-level
         // report comes last, after the frames that loaded with the page.
         std::function<void(const std::string& url, bool topFrame)> documentComplete;
+        // WebKit passes on the title a load ends with (changes within one load come as one), at times
+        // only after documentComplete.
         std::function<void(const std::string& title)> titleChange;
         // The address of the link under the mouse; empty when it leaves the link.
         std::function<void(const std::string& text)> statusText;
@@ -61,7 +64,9 @@ public:
         // The page asked for a new window (address; may be empty). None is ever opened here: in
         // browse mode the engine opens a tab, in a hidden window the request is simply refused.
         std::function<void(const std::string& url)> newWindow;
-        // The top-level document could not be loaded, or its server answered with status >= 400.
+        // The top-level document could not be loaded (no documentComplete follows for it), or its server
+        // answered with a status of 400 or more (the answer still loads, and documentComplete follows).
+        // At most one report per load.
         std::function<void(const std::string& url, uint32_t status, const std::string& description)> navigateError;
     };
     Events events;
