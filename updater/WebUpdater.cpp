@@ -110,30 +110,6 @@ int CompareDigits(const std::string& a, const std::string& b)
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
 
-bool WriteAll(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Moves a file to a name that must not exist yet.
 bool MoveNoReplace(const std::string& from, const std::string& to)
 {
