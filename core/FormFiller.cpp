@@ -15,17 +15,6 @@ std::string FieldText(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-// Characters, not bytes: a single accented letter is as short as a single ASCII one.
-size_t Utf8CharCount(std::string_view s)
-{
-    size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
-}
-
 bool IsFieldMapSeparator(char c)
 {
     return c == ';' || c == '\t' || c == '\n';

@@ -14,17 +14,6 @@ bool IsKeywordSeparator(char c)
     return c == ' ' || c == ',' || c == ':' || c == '/' || c == '\t' || c == '\n';
 }
 
-// Characters, not bytes: a single accented letter is as short as a single ASCII one.
-size_t Utf8CharCount(std::string_view s)
-{
-    size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 bool IsSkippedKeyword(const std::vector<std::string>& list, const std::string& word)

@@ -108,7 +108,6 @@ public:
 protected:
     int StoreCell(PROPCELL* cell, void* data, int size, int type, const char* name, uint8_t flag);
     void ClearCell(PROPCELL* cell, int row, int col);
-    int Grow(int rows, int cols);
 
 private:
     PROPTABLE* m_table = nullptr;

@@ -260,13 +260,6 @@ void CPropTable::ClearCell(PROPCELL* cell, int row, int col)
         ClearCellFields(cell, row, col);
 }
 
-int CPropTable::Grow(int rows, int cols)
-{
-    if (!m_table || rows < 0 || cols < 0)
-        return -1;
-    return GrowTable(m_table, rows, cols);
-}
-
 // ---- table functions ----
 
 int PropTableValidate(const PROPTABLE* table)

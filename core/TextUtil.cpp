@@ -73,6 +73,16 @@ bool IsValidUtf8(std::string_view s)
     return true;
 }
 
+size_t Utf8CharCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
 namespace {
 
 // Code points of Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.

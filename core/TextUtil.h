@@ -16,6 +16,8 @@ template <size_t N>
 inline void CopyField(char (&dst)[N], std::string_view src) { CopyField(dst, N, src); }
 
 bool IsValidUtf8(std::string_view s);
+// Characters, not bytes: a single accented letter is as short as a single ASCII one.
+size_t Utf8CharCount(std::string_view s);
 std::string Cp1252ToUtf8(std::string_view s);
 // A stored text: valid UTF-8 is kept, anything else was written by the Windows programs and is Windows-1252.
 std::string StoredTextToUtf8(std::string_view s);

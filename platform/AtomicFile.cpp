@@ -9,21 +9,6 @@
 
 namespace {
 
-bool WriteAll(int fd, const unsigned char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 std::string FolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -35,6 +20,31 @@ std::string FolderOf(const std::string& path)
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        ssize_t w = ::write(fd, p, size);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        size -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
 {
@@ -53,7 +63,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0)
@@ -62,11 +72,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
         ::unlink(tmpl.c_str());
         return false;
     }
-    int dirfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirfd >= 0) {
-        ::fsync(dirfd);
-        ::close(dirfd);
-    }
+    SyncFolder(FolderOf(path));
     return true;
 }
 

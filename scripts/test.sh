@@ -8,3 +8,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON >
 cmake --build build/test --parallel
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" "$@"
+
+# A short run of every fuzz target (a clang build of its own); longer runs: scripts/fuzz.sh <target> <seconds>.
+if [ $# -eq 0 ]; then
+  FUZZ_SECONDS=${FUZZ_SECONDS:-5} ./scripts/fuzz.sh
+fi

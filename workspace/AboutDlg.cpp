@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 
 #include "QuillmarkImages.h"
+#include "VersionStamp.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
@@ -18,7 +19,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     wxStaticText* name = new wxStaticText(this, wxID_ANY, "Quillmark");
     name->SetFont(name->GetFont().Bold().Scaled(1.4f));
     text->Add(name, 0, wxBOTTOM, 4);
-    text->Add(new wxStaticText(this, wxID_ANY, wxString("Version ") + QUILLMARK_VERSION), 0, wxBOTTOM, 8);
+    text->Add(new wxStaticText(this, wxID_ANY, wxString("Version ") + SUITE_VERSION_TEXT), 0, wxBOTTOM, 8);
     text->Add(new wxStaticText(this, wxID_ANY, "Submits your website to search engines and directories."), 0,
               wxBOTTOM, 8);
     // Both links open in the desktop's own browser and mail program.

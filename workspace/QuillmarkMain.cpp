@@ -1,3 +1,6 @@
 #include "QuillmarkApp.h"
 
+// The version stamp sits in the file of the program's entry, which is always linked.
+#include "VersionStamp.h"
+
 wxIMPLEMENT_APP(CQuillmarkApp);

@@ -204,6 +204,20 @@ TEST(PropListLayout, TextListBytes)
     PropBufferFree(buf);
     PropTextListFree(tl);
 
+    // A tag beyond a signed byte comes back wrapped.
+    PROPTEXTLIST* wide = nullptr;
+    PropTextListCreate(&wide);
+    PropTextListAdd(wide, 200, "x");
+    ASSERT_EQ(PropTextListSerialize(wide, &buf, &len), 0);
+    EXPECT_EQ(Bytes(buf, buf + len), Cat({Text("x"), B({201, 0, 0})}));
+    PROPTEXTLIST* back = nullptr;
+    ASSERT_EQ(PropTextListParse(buf, len, &back), 0);
+    ASSERT_EQ(back->count, 1);
+    EXPECT_EQ(back->entries[0].tag, -56);
+    PropTextListFree(back);
+    PropTextListFree(wide);
+    PropBufferFree(buf);
+
     PROPTEXTLIST* empty = nullptr;
     PropTextListCreate(&empty);
     ASSERT_EQ(PropTextListSerialize(empty, &buf, &len), 0);

@@ -18,11 +18,8 @@ class CMainFrame;
 class CQuillmarkDoc;
 class CQuillmarkView;
 
-// Runs the event loop until done() holds or the limit has passed (a safety net against a hang, never
-// a timed check). Returns done().
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60));
-// Handles what is pending now.
-void PumpPending();
+// PumpUntil and PumpPending as every window test has them; this program's main defines them.
+#include "tests/support/GuiTest.h"
 
 // Answers modal dialogs without a user while it exists (the latest one answers). The handler returns
 // the dialog's result (the dialog is not shown), or wxID_NONE to let it run; a dialog that runs can be

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "PageSnapshot.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class wxWindow;
+class wxWebView;
+class wxWebViewEvent;
+class wxWindowDestroyEvent;
+typedef struct _WebKitWebView WebKitWebView;
+
+// Status codes of navigation errors, as the original browser reported them: URL-moniker codes for
+// failures below HTTP, the HTTP status for answers of 400 and above.
+namespace NavStatus {
+constexpr uint32_t kNone = 0;                     // no error (a cancelled load, a refused download taken over)
+constexpr uint32_t kInvalidUrl = 0x800C0002;
+constexpr uint32_t kCannotConnect = 0x800C0004;
+constexpr uint32_t kHostNotFound = 0x800C0005;
+constexpr uint32_t kDownloadFailure = 0x800C0008;
+constexpr uint32_t kTimedOut = 0x800C000B;
+constexpr uint32_t kUnknownProtocol = 0x800C000D;
+constexpr uint32_t kSecurityProblem = 0x800C000E;
+constexpr uint32_t kCannotLoadData = 0x800C000F;
+constexpr uint32_t kRedirectFailed = 0x800C0014;
+constexpr uint32_t kDownloadDeclined = 0x800C0100;
+} // namespace NavStatus
+
+// The status for a failed load as WebKit reports it (the GError's domain name and code).
+uint32_t NavigationStatusForLoadError(std::string_view domain, int code);
+
+// A wxWebView on WebKitGTK with everything the submission engine needs from a browser: navigation,
+// events as callbacks, navigation errors with the original status codes, a silent mode for hidden
+// windows, and asynchronous scripts for page text and the element walk's snapshot and apply.
+//
+// Everything runs on the UI thread; no call blocks or runs a nested event loop (except
+// ShowPrintDialog, a modal dialog for a user's command). Callbacks run from the event loop; a
+// callback may call the adapter (Stop, Navigate, scripts) but must not delete it: close windows with
+// Destroy() or CallAfter. After the adapter is gone no callback runs, script results included.
+//
+// The adapter owns the web view it creates: destroy the adapter before the parent, or let the parent
+// go first (the adapter then goes inert: IsOk() turns false, answers under way still arrive, and
+// later scripts answer with a failure).
+class CBrowserAdapter {
+public:
+    struct Events {
+        // A navigation is about to start, in the top-level document or a frame (address).
+        std::function<void(const std::string& url)> navigationStart;
+        // A document finished loading: the top-level one (topFrame true) or a frame's. The top-level
+        // report comes last, after the frames that loaded with the page.
+        std::function<void(const std::string& url, bool topFrame)> documentComplete;
+        // WebKit passes on the title a load ends with (changes within one load come as one), at times
+        // only after documentComplete.
+        std::function<void(const std::string& title)> titleChange;
+        // The address of the link under the mouse; empty when it leaves the link.
+        std::function<void(const std::string& text)> statusText;
+        // Load progress as progress out of maximum (maximum 10000).
+        std::function<void(int progress, int maximum)> progress;
+        // The page asked for a new window (address; may be empty). None is ever opened here: in
+        // browse mode the engine opens a tab, in a hidden window the request is simply refused.
+        std::function<void(const std::string& url)> newWindow;
+        // The top-level document could not be loaded (no documentComplete follows for it), or its server
+        // answered with a status of 400 or more (the answer still loads, and documentComplete follows).
+        // At most one report per load.
+        std::function<void(const std::string& url, uint32_t status, const std::string& description)> navigateError;
+    };
+    Events events;
+
+    // The result of a script: ok false with an error text when it threw or the page went away.
+    using ScriptDone = std::function<void(bool ok, const std::string& result)>;
+    using SnapshotDone = std::function<void(bool ok, CPageSnapshot& snapshot, const std::string& error)>;
+    using ApplyDone = std::function<void(bool ok, const ApplyResult& result, const std::string& error)>;
+    using PrintDone = std::function<void(bool ok, const std::string& error)>;
+
+    // Snapshots larger than this many characters of text stop early and say so (IsTruncated).
+    static constexpr size_t kDefaultSnapshotBudget = 16u * 1024u * 1024u;
+
+    explicit CBrowserAdapter(wxWindow* parent);
+    ~CBrowserAdapter();
+    CBrowserAdapter(const CBrowserAdapter&) = delete;
+    CBrowserAdapter& operator=(const CBrowserAdapter&) = delete;
+
+    bool IsOk() const { return m_view != nullptr; }
+    wxWebView* GetWebView() const { return m_webView; }   // for layout and focus
+    WebKitWebView* GetNativeView() const { return m_view; }
+
+    // Silent mode (hidden windows): nothing is ever shown. Script dialogs are answered at once (alert
+    // is acknowledged, confirm answers false, prompt answers null, leaving a page is allowed);
+    // permission requests are refused; an authentication prompt goes on without credentials (the
+    // server's refusal then loads and reports its status); downloads are refused, and a refused
+    // download of the top-level document is reported as NavStatus::kDownloadDeclined; printing from a
+    // script, file and colour choosers, notifications and full screen are refused.
+    void SetSilent(bool silent) { m_silent = silent; }
+    bool IsSilent() const { return m_silent; }
+
+    void Navigate(const std::string& url);
+    void Stop();
+    void GoBack();
+    void GoForward();
+    void Reload();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    std::string GetCurrentUrl() const;
+    std::string GetTitle() const;
+    bool IsLoading() const;
+
+    // The print dialog of WebKit's print operation (its preview included); modal.
+    void ShowPrintDialog();
+    // Prints the page into a PDF file without a dialog; done reports the end.
+    void PrintToPdf(const std::string& path, PrintDone done);
+
+    // Runs body as the body of a function in the adapter's own script world (the page's scripts cannot
+    // see or change it; the document is shared). A string result comes back as is, other values as JSON.
+    void RunScript(const std::string& body, ScriptDone done);
+    // The text of the page (document.documentElement.innerText).
+    void GetPageText(ScriptDone done);
+    // One script: every element the engine needs, in document order. Without texts, the INPUT,
+    // TEXTAREA, SELECT, A and IMG elements; with texts, every element with its trimmed text.
+    void TakeSnapshot(bool withTexts, SnapshotDone done);
+    // One script: the decisions recorded on the snapshot's elements, in document order (values and
+    // options are set without firing events, as a script would; a click is a click()). Elements are
+    // those of the snapshot itself: when the document was replaced nothing is applied (stale), and an
+    // element removed from the document or no longer of its tag is skipped.
+    void ApplyDecisions(const CPageSnapshot& snapshot, ApplyDone done);
+
+    void SetSnapshotBudget(size_t chars) { m_snapshotBudget = chars; }
+
+private:
+    struct Pending;
+    friend struct CBrowserAdapterSignals;
+
+    void Detach();
+    void OnWebViewDestroyed(wxWindowDestroyEvent& event);
+    void OnWxNewWindow(wxWebViewEvent& event);
+    void CallScript(const char* body, void* arguments, std::function<void(bool, const std::string&)> done);
+
+    void PostFailure(std::function<void(bool, const std::string&)> done, const std::string& message);
+    void ReportError(const std::string& url, uint32_t status, const std::string& description);
+
+    wxWebView* m_webView = nullptr;
+    WebKitWebView* m_view = nullptr;
+    void* m_contentManager = nullptr;   // WebKitUserContentManager*
+    void* m_context = nullptr;          // WebKitWebContext*
+    void* m_frameScript = nullptr;      // WebKitUserScript*
+    void* m_cancellable = nullptr;      // GCancellable*, cancelled when the adapter goes
+    std::string m_messageName;
+    std::shared_ptr<bool> m_alive;
+
+    bool m_silent = false;
+    size_t m_snapshotBudget = kDefaultSnapshotBudget;
+    // The view's first load (about:blank) is nobody's business; reports start with the first navigation
+    // asked for or the first document that is not blank.
+    bool Reporting() const { return m_navigateRequested || m_seenRealLoad; }
+    bool m_navigateRequested = false;
+    bool m_seenRealLoad = false;
+    bool m_reportThisLoad = false;
+    bool m_loadFailed = false;
+    bool m_errorReported = false;
+    std::string m_lastStatusText;
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/FormElement.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPageSnapshot;
+
+// One element of a page snapshot: what the browser reported for it, and the decisions the engine
+// records on it (new value, selected option, click) for the apply script.
+class CSnapshotElement : public IFormElement {
+public:
+    CSnapshotElement() = default;
+
+    // Position among all elements of the document, in document order (the root is 0).
+    int GetPosition() const { return m_position; }
+    // Upper case, as the browser gives it ("INPUT", "A", ...).
+    const std::string& GetTag() const { return m_tag; }
+    const std::string& GetHref() const { return m_href; }
+    // The element's text with white space trimmed at both ends; empty when the snapshot was taken
+    // without texts (HasText() tells).
+    const std::string& GetText() const;
+    bool HasText() const { return m_text != nullptr; }
+    // The option selected when the snapshot was taken (-1: none, or not a list).
+    int GetSelectedIndex() const { return m_selectedIndex; }
+
+    // IFormElement. GetValue answers the value written by SetValue, once there is one.
+    std::string GetName() const override { return m_name; }
+    std::string GetType() const override;   // empty for a text area
+    std::string GetValue() const override;
+    std::string GetSrc() const override { return m_src; }
+    void SetValue(const std::string& value) override { m_newValue = value; }
+    int GetOptionCount() const override { return static_cast<int>(m_options.size()); }
+    std::string GetOptionText(int index) const override;
+    void SelectOption(int index) override;   // an index outside the options is ignored
+
+    // Decisions.
+    void Click() { m_click = true; }
+    bool IsClicked() const { return m_click; }
+    const std::optional<std::string>& GetNewValue() const { return m_newValue; }
+    int GetNewSelection() const { return m_newSelection; }   // -1: none
+    bool HasDecision() const { return m_newValue || m_newSelection >= 0 || m_click; }
+
+private:
+    friend bool ParsePageSnapshot(std::string_view, CPageSnapshot&, std::string*);
+
+    int m_position = -1;
+    std::string m_tag;
+    std::string m_name;
+    std::string m_type;
+    std::string m_value;
+    std::string m_src;
+    std::string m_href;
+    std::vector<std::string> m_options;
+    int m_selectedIndex = -1;
+    std::shared_ptr<const std::string> m_text;   // texts are shared: nested elements often have the same
+
+    std::optional<std::string> m_newValue;
+    int m_newSelection = -1;
+    bool m_click = false;
+};
+
+// What one snapshot script reported about the top-level document.
+class CPageSnapshot {
+public:
+    int GetId() const { return m_id; }            // identifies the snapshot for the apply script
+    const std::string& GetUrl() const { return m_url; }
+    const std::string& GetTitle() const { return m_title; }
+    bool IsHtml() const { return m_isHtml; }      // false: not an HTML document, not to be walked
+    bool HasTexts() const { return m_hasTexts; }  // taken with element texts
+    // True when the page was too large: the elements (in document order) stop before its end.
+    bool IsTruncated() const { return m_truncated; }
+    int GetDocumentElementCount() const { return m_documentElementCount; }
+
+    // Without texts: the INPUT, TEXTAREA, SELECT, A and IMG elements; with texts: every element.
+    std::vector<CSnapshotElement>& Elements() { return m_elements; }
+    const std::vector<CSnapshotElement>& Elements() const { return m_elements; }
+
+    bool HasDecisions() const;
+
+private:
+    friend bool ParsePageSnapshot(std::string_view, CPageSnapshot&, std::string*);
+
+    int m_id = 0;
+    std::string m_url;
+    std::string m_title;
+    bool m_isHtml = false;
+    bool m_hasTexts = false;
+    bool m_truncated = false;
+    int m_documentElementCount = 0;
+    std::vector<CSnapshotElement> m_elements;
+};
+
+// Reads the snapshot script's JSON. Any deviation from its shape (wrong types, positions out of order or
+// out of range, text references that point nowhere) fails the whole snapshot: out is then empty.
+bool ParsePageSnapshot(std::string_view json, CPageSnapshot& out, std::string* error = nullptr);
+
+// The decisions of a snapshot as the apply script's JSON argument: an array, in document order, of
+// {"i": position, "tag": tag, "v": new value, "o": option index, "c": 1 to click}, one entry per element
+// with a decision (value and option first, then the click).
+std::string BuildDecisionsJson(const CPageSnapshot& snapshot);
+
+// What the apply script reports.
+struct ApplyResult {
+    bool stale = false;   // the document is not the one of the snapshot: nothing was applied
+    int applied = 0;      // decisions carried out
+    int skipped = 0;      // decisions whose element is gone or no longer matches
+    bool clicked = false; // the click was carried out
+};
+bool ParseApplyResult(std::string_view json, ApplyResult& out, std::string* error = nullptr);

@@ -1,0 +1,210 @@
+#include "platform/PageSnapshot.h"
+
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char kSnapshot[] = R"({"v":1,"id":7,"url":"http://127.0.0.1/form","title":"Form","html":true,
+ "withText":true,"truncated":false,"count":20,
+ "texts":["Whole page","","Send"],
+ "elements":[
+  {"i":0,"tag":"HTML","t":0},
+  {"i":1,"tag":"HEAD","t":1},
+  {"i":5,"tag":"INPUT","name":"url","type":"text","value":"http://","src":"","t":1},
+  {"i":6,"tag":"TEXTAREA","name":"desc","value":"old","t":1},
+  {"i":7,"tag":"SELECT","name":"cat","type":"select-one","value":"B","opts":["A","B","C"],"sel":1,"t":0},
+  {"i":9,"tag":"A","name":"","href":"http://127.0.0.1/next","t":2},
+  {"i":10,"tag":"IMG","name":"logo","src":"http://127.0.0.1/logo.png","t":1},
+  {"i":19,"tag":"INPUT","name":"go","type":"submit","value":"Send","src":"","t":2,"future":{"x":[1]}}
+ ]})";
+
+CPageSnapshot MustParse(const std::string& json)
+{
+    CPageSnapshot s;
+    std::string error;
+    EXPECT_TRUE(ParsePageSnapshot(json, s, &error)) << error;
+    return s;
+}
+
+TEST(PageSnapshot, ReadsHeaderAndElements)
+{
+    const CPageSnapshot s = MustParse(kSnapshot);
+    EXPECT_EQ(s.GetId(), 7);
+    EXPECT_EQ(s.GetUrl(), "http://127.0.0.1/form");
+    EXPECT_EQ(s.GetTitle(), "Form");
+    EXPECT_TRUE(s.IsHtml());
+    EXPECT_TRUE(s.HasTexts());
+    EXPECT_FALSE(s.IsTruncated());
+    EXPECT_EQ(s.GetDocumentElementCount(), 20);
+    ASSERT_EQ(s.Elements().size(), 8u);
+
+    const auto& root = s.Elements()[0];
+    EXPECT_EQ(root.GetPosition(), 0);
+    EXPECT_EQ(root.GetTag(), "HTML");
+    EXPECT_EQ(root.GetText(), "Whole page");
+
+    const auto& input = s.Elements()[2];
+    EXPECT_EQ(input.GetPosition(), 5);
+    EXPECT_EQ(input.GetName(), "url");
+    EXPECT_EQ(input.GetType(), "text");
+    EXPECT_EQ(input.GetValue(), "http://");
+
+    const auto& area = s.Elements()[3];
+    EXPECT_EQ(area.GetType(), ""); // a text area has no type for the rules
+
+    const auto& list = s.Elements()[4];
+    EXPECT_EQ(list.GetOptionCount(), 3);
+    EXPECT_EQ(list.GetOptionText(2), "C");
+    EXPECT_EQ(list.GetOptionText(3), "");
+    EXPECT_EQ(list.GetOptionText(-1), "");
+    EXPECT_EQ(list.GetSelectedIndex(), 1);
+    EXPECT_EQ(list.GetText(), "Whole page"); // shared text
+
+    EXPECT_EQ(s.Elements()[5].GetHref(), "http://127.0.0.1/next");
+    EXPECT_EQ(s.Elements()[6].GetSrc(), "http://127.0.0.1/logo.png");
+    EXPECT_EQ(s.Elements()[7].GetText(), "Send");
+}
+
+TEST(PageSnapshot, WithoutTextsElementsHaveNone)
+{
+    const CPageSnapshot s = MustParse(R"({"v":1,"id":1,"url":"","title":"","html":false,"withText":false,
+        "truncated":true,"count":3,"elements":[{"i":2,"tag":"INPUT","t":99}]})");
+    EXPECT_FALSE(s.HasTexts());
+    EXPECT_FALSE(s.IsHtml());
+    EXPECT_TRUE(s.IsTruncated());
+    ASSERT_EQ(s.Elements().size(), 1u);
+    EXPECT_FALSE(s.Elements()[0].HasText());
+    EXPECT_EQ(s.Elements()[0].GetText(), "");
+    EXPECT_EQ(s.Elements()[0].GetSelectedIndex(), -1);
+}
+
+TEST(PageSnapshot, RecordsDecisionsAndBuildsTheApplyArgument)
+{
+    CPageSnapshot s = MustParse(kSnapshot);
+    EXPECT_FALSE(s.HasDecisions());
+    auto& input = s.Elements()[2];
+    IFormElement& asRules = input;
+    asRules.SetValue("http://my.site/\"x\"");
+    EXPECT_EQ(asRules.GetValue(), "http://my.site/\"x\""); // the rules read back what they wrote
+
+    auto& list = s.Elements()[4];
+    list.SelectOption(5);  // outside the options: ignored
+    EXPECT_EQ(list.GetNewSelection(), -1);
+    list.SelectOption(2);
+    auto& button = s.Elements()[7];
+    button.SetValue("Full Name");
+    button.Click();
+    EXPECT_TRUE(s.HasDecisions());
+
+    CJsonValue decisions;
+    ASSERT_TRUE(ParseJson(BuildDecisionsJson(s), decisions));
+    ASSERT_TRUE(decisions.IsArray());
+    ASSERT_EQ(decisions.GetArray().size(), 3u);
+    const auto& d0 = decisions.GetArray()[0];
+    EXPECT_EQ(d0.Find("i")->GetNumber(), 5);
+    EXPECT_EQ(d0.Find("tag")->GetString(), "INPUT");
+    EXPECT_EQ(d0.Find("v")->GetString(), "http://my.site/\"x\"");
+    EXPECT_EQ(d0.Find("o"), nullptr);
+    const auto& d1 = decisions.GetArray()[1];
+    EXPECT_EQ(d1.Find("i")->GetNumber(), 7);
+    EXPECT_EQ(d1.Find("o")->GetNumber(), 2);
+    EXPECT_EQ(d1.Find("v"), nullptr);
+    const auto& d2 = decisions.GetArray()[2];
+    EXPECT_EQ(d2.Find("i")->GetNumber(), 19);
+    EXPECT_EQ(d2.Find("v")->GetString(), "Full Name");
+    EXPECT_EQ(d2.Find("c")->GetNumber(), 1);
+
+    EXPECT_EQ(BuildDecisionsJson(MustParse(kSnapshot)), "[]");
+}
+
+// Replaces the first occurrence of what in the good snapshot.
+std::string Mutate(const std::string& what, const std::string& with)
+{
+    std::string s = kSnapshot;
+    const auto at = s.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return s.replace(at, what.size(), with);
+}
+
+TEST(PageSnapshot, RejectsWrongShapes)
+{
+    const std::string bad[] = {
+        "[]",
+        "null",
+        Mutate("\"v\":1", "\"v\":2"),
+        Mutate("\"v\":1,", ""),
+        Mutate("\"id\":7", "\"id\":-1"),
+        Mutate("\"id\":7", "\"id\":1e30"),
+        Mutate("\"id\":7", "\"id\":\"7\""),
+        Mutate("\"url\":\"http://127.0.0.1/form\"", "\"url\":5"),
+        Mutate("\"html\":true", "\"html\":1"),
+        Mutate("\"count\":20", "\"count\":19"),              // position 19 is outside
+        Mutate("\"count\":20", "\"count\":99999999999"),
+        Mutate("\"texts\":[\"Whole page\",\"\",\"Send\"]", "\"texts\":[\"Whole page\",\"\",3]"),
+        Mutate("\"texts\":[\"Whole page\",\"\",\"Send\"]", "\"texts\":{}"),
+        Mutate("\"elements\":[", "\"elements\":{\"x\":["),
+        Mutate("{\"i\":0,\"tag\":\"HTML\",\"t\":0}", "7"),
+        Mutate("{\"i\":0,\"tag\":\"HTML\",\"t\":0}", "{\"tag\":\"HTML\",\"t\":0}"),
+        Mutate("\"i\":1,", "\"i\":0,"),                       // not rising
+        Mutate("\"i\":5,", "\"i\":1,"),
+        Mutate("\"i\":1,", "\"i\":1.5,"),
+        Mutate("\"tag\":\"HEAD\"", "\"tag\":\"\""),
+        Mutate("\"tag\":\"HEAD\"", "\"tag\":null"),
+        Mutate("\"name\":\"url\"", "\"name\":[\"url\"]"),
+        Mutate("\"opts\":[\"A\",\"B\",\"C\"]", "\"opts\":[\"A\",null]"),
+        Mutate("\"opts\":[\"A\",\"B\",\"C\"]", "\"opts\":\"ABC\""),
+        Mutate("\"sel\":1", "\"sel\":3"),
+        Mutate("\"sel\":1", "\"sel\":-2"),
+        Mutate("\"sel\":1", "\"sel\":1e308"),
+        Mutate("\"t\":2,\"future\"", "\"t\":3,\"future\""),  // no such text
+        Mutate("{\"i\":1,\"tag\":\"HEAD\",\"t\":1}", "{\"i\":1,\"tag\":\"HEAD\"}"),
+    };
+    for (const auto& json : bad) {
+        CPageSnapshot s = MustParse(kSnapshot);
+        std::string error;
+        EXPECT_FALSE(ParsePageSnapshot(json, s, &error)) << json;
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(s.Elements().empty()); // nothing half-read is left behind
+        EXPECT_EQ(s.GetId(), 0);
+    }
+}
+
+TEST(PageSnapshot, SurvivesTruncatedAndHostileText)
+{
+    const std::string good = kSnapshot;
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        CPageSnapshot s;
+        EXPECT_FALSE(ParsePageSnapshot(good.substr(0, cut), s)) << cut;
+    }
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage += static_cast<char>((i * 7919) % 256);
+    CPageSnapshot s;
+    EXPECT_FALSE(ParsePageSnapshot(garbage, s));
+
+    std::string deep = "{\"v\":1,\"id\":1,\"url\":\"\",\"title\":\"\",\"html\":true,\"withText\":false,"
+                       "\"truncated\":false,\"count\":1,\"elements\":[{\"i\":0,\"tag\":\"A\",\"x\":";
+    deep += std::string(50000, '[');
+    EXPECT_FALSE(ParsePageSnapshot(deep, s));
+}
+
+TEST(PageSnapshot, ReadsTheApplyResult)
+{
+    ApplyResult r;
+    ASSERT_TRUE(ParseApplyResult(R"({"stale":false,"applied":3,"skipped":1,"clicked":true})", r));
+    EXPECT_FALSE(r.stale);
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_TRUE(r.clicked);
+    EXPECT_FALSE(ParseApplyResult(R"({"stale":false,"applied":-3,"skipped":1,"clicked":true})", r));
+    EXPECT_FALSE(ParseApplyResult(R"({"stale":"no","applied":3,"skipped":1,"clicked":true})", r));
+    EXPECT_FALSE(ParseApplyResult(R"({"applied":3,"skipped":1,"clicked":true})", r));
+    EXPECT_FALSE(ParseApplyResult("{\"stale\":tr", r));
+    EXPECT_EQ(r.applied, 0);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "UpdateEvents.h"
+
+ManualResetEvent g_eventCancel(true);

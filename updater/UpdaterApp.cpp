@@ -1,0 +1,46 @@
+#include "UpdaterApp.h"
+
+// The suite's version stamp: Tideturn carries it like the other programs.
+#include "VersionStamp.h"
+
+#include "UiThreadCall.h"
+#include "UpdateDlg.h"
+#include "core/MessageBox.h"
+
+#include <wx/msgdlg.h>
+
+wxIMPLEMENT_APP(CUpdaterApp);
+
+CUpdaterApp::~CUpdaterApp()
+{
+    SetMessageSink(nullptr);
+}
+
+bool CUpdaterApp::OnInit()
+{
+    if (!wxApp::OnInit())
+        return false;
+    SetAppName("tideturn");
+    SetAppDisplayName("Tideturn");
+    SetMessageCaption("Tideturn");
+    // Message boxes of the worker are shown on the UI thread, owned by the dialog.
+    SetMessageSink([this](const std::string& caption, const std::string& text) {
+        CallOnUiThread(this, [this, &caption, &text] {
+            wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK, GetTopWindow());
+            return 0;
+        });
+    });
+    return true;
+}
+
+int CUpdaterApp::OnRun()
+{
+    // The program is the dialog: when it has closed, the program ends.
+    {
+        CUpdateDlg dialog(nullptr);
+        SetTopWindow(&dialog);
+        dialog.ShowModal();
+        SetTopWindow(nullptr);
+    }
+    return 0;
+}
