@@ -10,6 +10,7 @@
 #include "workspace/QuillmarkView.h"
 
 #include <wx/fdrepdlg.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,33 @@ TEST_F(SiteListTest, RankUpdateEndIsReported)
     list->OnRowUpdated(&stranger, 3);
     list->OnRowUpdated(nullptr, 3);
     EXPECT_EQ(Cell(3, CQuillmarkView::COL_RANK), std::to_string(list->RowSite(3)->rank));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SiteListTest, CellsAreFoundUnderThePointerAndAClickSelectsTheRow)
+{
+    for (long row : {0L, 3L, 7L}) {
+        for (int col = 0; col < list->GetColumnCount(); ++col) {
+            wxRect cell;
+            ASSERT_TRUE(list->GetSubItemRect(row, col, cell));
+            int hitColumn = -1;
+            EXPECT_EQ(list->HitTestCell(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2), &hitColumn), row);
+            EXPECT_EQ(hitColumn, col);
+        }
+    }
+    EXPECT_EQ(list->HitTestCell(wxPoint(5, list->GetClientSize().y + 1000), nullptr), -1);
+
+    // A real click on row 6's country cell.
+    wxRect cell;
+    ASSERT_TRUE(list->GetSubItemRect(6, CQuillmarkView::COL_COUNTRY, cell));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(list->ClientToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    mouse.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{6}; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Frame()->GetActiveView(), list);
 }
 
 }  // namespace
