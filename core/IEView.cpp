@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { kTimeoutTimerId = 1, kStopTimerId = 2 };
+enum { kTimeoutTimerId = 1, kStopTimerId = 2, kWalkWatchdogId = 3 };
 
 std::chrono::milliseconds g_defaultTimeout{160000};
 std::chrono::milliseconds g_defaultStopPoll{1000};
@@ -50,6 +50,7 @@ CIEView::CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread*
       m_filler(g_appData),
       m_timeoutTimer(this, kTimeoutTimerId),
       m_stopTimer(this, kStopTimerId),
+      m_walkWatchdog(this, kWalkWatchdogId),
       m_timeout(g_defaultTimeout),
       m_stopPoll(g_defaultStopPoll)
 {
@@ -78,6 +79,7 @@ CIEView::~CIEView()
 {
     m_timeoutTimer.Stop();
     m_stopTimer.Stop();
+    m_walkWatchdog.Stop();
     // The browser goes before the rest of the view: no callback or script answer reaches it afterwards.
     m_browser.reset();
 }
@@ -219,12 +221,18 @@ void CIEView::WalkDocument()
         return;
     }
     m_walkInFlight = true;
+    m_walkClickRecorded = false;
+    const unsigned generation = ++m_walkGeneration;
+    m_walkWatchdog.StartOnce(kWalkWatchdogMs);
     m_walkReport = WalkReport{};
     m_walkReport.scripts = 1;
     m_walkStart = std::chrono::steady_clock::now();
     // An automatic site may reach step 3 in the middle of the walk, and then needs the texts of the
     // elements after the trigger; a browser tab never judges texts.
-    m_browser->TakeSnapshot(m_bAuto, [this](bool ok, CPageSnapshot& snapshot, const std::string&) { OnSnapshot(ok, snapshot); });
+    m_browser->TakeSnapshot(m_bAuto, [this, generation](bool ok, CPageSnapshot& snapshot, const std::string&) {
+        if (generation == m_walkGeneration && m_walkInFlight)
+            OnSnapshot(ok, snapshot);
+    });
 }
 
 void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
@@ -245,18 +253,27 @@ void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
 
     m_walkReport.scripts = 2;
     m_walkReport.applied = true;
-    m_browser->ApplyDecisions(snapshot, [this, clickRecorded](bool ok, const ApplyResult& result, const std::string&) {
-        // The page changed between the snapshot and the apply, so the button was never pressed: the
-        // site is armed again for the next document instead of waiting for an answer that cannot come.
-        if (clickRecorded && (!ok || !result.clicked) && m_nStep == STEP_CLICKED)
-            m_nStep = STEP_ARMED;
-        FinishWalk();
+    m_walkClickRecorded = clickRecorded;
+    const unsigned generation = m_walkGeneration;
+    m_browser->ApplyDecisions(snapshot, [this, generation](bool ok, const ApplyResult& result, const std::string&) {
+        if (generation == m_walkGeneration && m_walkInFlight)
+            OnApplied(ok, result);
     });
+}
+
+void CIEView::OnApplied(bool ok, const ApplyResult& result)
+{
+    // The page changed between the snapshot and the apply, so the button was never pressed: the
+    // site is armed again for the next document instead of waiting for an answer that cannot come.
+    if (m_walkClickRecorded && (!ok || !result.clicked) && m_nStep == STEP_CLICKED)
+        m_nStep = STEP_ARMED;
+    FinishWalk();
 }
 
 void CIEView::FinishWalk()
 {
     m_walkInFlight = false;
+    m_walkWatchdog.Stop();
     m_walkReport.engineTime = std::chrono::steady_clock::now() - m_walkStart;
     if (g_walkObserver)
         g_walkObserver(*this, m_walkReport);
@@ -417,6 +434,14 @@ void CIEView::OnNavigateError(const std::string&, uint32_t status)
 
 void CIEView::OnTimer(wxTimerEvent& event)
 {
+    if (event.GetId() == kWalkWatchdogId) {
+        // The walk's script never answered: given up like a script that failed.
+        if (m_walkInFlight) {
+            ApplyResult none;
+            OnApplied(false, none);
+        }
+        return;
+    }
     if (!m_bAuto)
         return;
     if (event.GetId() == kTimeoutTimerId) {
@@ -448,7 +473,7 @@ void CIEView::OnNavigationStart(const std::string& url)
     if (m_pHost) {
         m_pHost->SetViewCaption(this, url);
         if (m_pHost->IsSelectedView(this))
-            m_pHost->SetPageProgress(0, 0);
+            m_pHost->SetPageProgress(0, 10000);   // the browser reports progress out of 10000
     }
     m_strCurrentURL = url;
 }

@@ -110,6 +110,7 @@ private:
     // The element walk.
     void WalkDocument();
     void OnSnapshot(bool ok, CPageSnapshot& snapshot);
+    void OnApplied(bool ok, const ApplyResult& result);
     void RunRules(CPageSnapshot& snapshot, bool& clickRecorded);
     void CheckInputTriggers(CSnapshotElement& element, const InputReading& reading);
     void CheckAnchorTrigger(CSnapshotElement& element);
@@ -136,6 +137,13 @@ private:
     // completes meanwhile queues one more walk, which then snapshots the newest document.
     bool m_walkInFlight = false;
     bool m_rewalkQueued = false;
+    // Answers of an abandoned walk are recognised by their generation and dropped.
+    unsigned m_walkGeneration = 0;
+    bool m_walkClickRecorded = false;
+    // A script whose document goes away in the middle of a navigation may never answer: a walk that
+    // waits this long for its script is given up, so that later documents are walked again.
+    wxTimer m_walkWatchdog;
+    static constexpr int kWalkWatchdogMs = 10000;
     std::chrono::steady_clock::time_point m_walkStart;
     std::chrono::steady_clock::duration m_walkScriptTime{};
     WalkReport m_walkReport;
