@@ -50,9 +50,9 @@ CIEView::CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread*
       m_filler(g_appData),
       m_timeoutTimer(this, kTimeoutTimerId),
       m_stopTimer(this, kStopTimerId),
-      m_walkWatchdog(this, kWalkWatchdogId),
       m_timeout(g_defaultTimeout),
-      m_stopPoll(g_defaultStopPoll)
+      m_stopPoll(g_defaultStopPoll),
+      m_walkWatchdog(this, kWalkWatchdogId)
 {
     m_filler.SetSite(site);
     m_browser = std::make_unique<CBrowserAdapter>(this);
