@@ -273,7 +273,10 @@ void CAutoSubmitDlg::Tick()
 {
     StartNextSite();
     m_animation->SetBitmap(m_animFrames[m_nAnimFrame]);
-    m_animation->Show();
+    if (!m_animation->IsShown()) {
+        m_animation->Show();
+        Layout();
+    }
     m_nAnimFrame = (m_nAnimFrame + 1) % 6;
     m_animation->Refresh(true);
     m_animation->Update();

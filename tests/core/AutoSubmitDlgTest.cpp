@@ -58,6 +58,8 @@ protected:
     }
 
     FixtureServer m_server;
+    // Records outlive the jobs: they go with the fixture, after TearDown has seen every job end.
+    std::vector<SiteRecord> m_records;
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
     MessageSink m_previousSink;
@@ -65,16 +67,15 @@ protected:
 
 TEST_F(AutoSubmitDlgTest, TwelveSitesAtMostFiveJobsOneStartPerTick)
 {
-    std::vector<SiteRecord> records;
     std::vector<SEARCHENGINE*> sites;
     for (int i = 0; i < 11; ++i) {
         // Two of the sites answer with an error page.
         const char* answer = (i == 3 || i == 8) ? "notfound" : "ok";
-        records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url(std::string("/gated?answer=") + answer), SUBMIT_ANYBUTTON));
-        sites.push_back(records.back().get());
+        m_records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url(std::string("/gated?answer=") + answer), SUBMIT_ANYBUTTON));
+        sites.push_back(m_records.back().get());
     }
-    records.push_back(MakeSite("Getter", "http://127.0.0.1/", SUBMIT_HTTPGET, m_server.Url("/get?u=%URL%")));
-    sites.push_back(records.back().get());
+    m_records.push_back(MakeSite("Getter", "http://127.0.0.1/", SUBMIT_HTTPGET, m_server.Url("/get?u=%URL%")));
+    sites.push_back(m_records.back().get());
 
     auto* dlg = new CAutoSubmitDlg(&sites, nullptr);
     dlg->SetTickPeriod(kNoTick);
@@ -154,11 +155,10 @@ TEST_F(AutoSubmitDlgTest, TwelveSitesAtMostFiveJobsOneStartPerTick)
 
 TEST_F(AutoSubmitDlgTest, IdokDuringARunLeavesTheJobsRunning)
 {
-    std::vector<SiteRecord> records;
     std::vector<SEARCHENGINE*> sites;
     for (int i = 0; i < 4; ++i) {
-        records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url("/gated?answer=ok"), SUBMIT_ANYBUTTON));
-        sites.push_back(records.back().get());
+        m_records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url("/gated?answer=ok"), SUBMIT_ANYBUTTON));
+        sites.push_back(m_records.back().get());
     }
     int result = 0;
     {
@@ -190,11 +190,10 @@ TEST_F(AutoSubmitDlgTest, IdokDuringARunLeavesTheJobsRunning)
 
 TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
 {
-    std::vector<SiteRecord> records;
     std::vector<SEARCHENGINE*> sites;
     for (int i = 0; i < 2; ++i) {
-        records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url("/hang"), SUBMIT_ANYBUTTON));
-        sites.push_back(records.back().get());
+        m_records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url("/hang"), SUBMIT_ANYBUTTON));
+        sites.push_back(m_records.back().get());
     }
     auto* dlg = new CAutoSubmitDlg(&sites, nullptr);
     dlg->SetTickPeriod(kNoTick);

@@ -58,8 +58,16 @@ protected:
         }, 120s);
     }
 
+    // Records outlive the jobs: they go with the fixture, after TearDown has seen every job end.
+    SEARCHENGINE* Keep(SiteRecord site)
+    {
+        m_records.push_back(std::move(site));
+        return m_records.back().get();
+    }
+
     FixtureServer m_server;
     StatusRecorder m_recorder;
+    std::vector<SiteRecord> m_records;
 };
 
 struct MethodCase {
@@ -87,12 +95,10 @@ TEST_F(EngineTest, EachMethodPressesItsControlAndClassifiesTheAnswer)
         {"ButtonFirst", SUBMIT_ANYBUTTON, "", "buttonfirst", "ok", "Submit-OK", "Submit-OK", "Send submit request."},
         {"Dialogs", SUBMIT_ANYBUTTON, "", "dialogs", "ok", "Submit-OK", "Submit-OK", "Send submit request."},
     };
-    std::vector<SiteRecord> sites;
     std::vector<SEARCHENGINE*> started;
     for (const MethodCase& c : cases) {
-        sites.push_back(MakeSite(c.name, m_server.Url(std::string("/form/") + c.form + "?answer=" + c.answer), c.method, c.trigger));
-        ASSERT_NE(Start(sites.back().get()), nullptr) << c.name;
-        started.push_back(sites.back().get());
+        started.push_back(Keep(MakeSite(c.name, m_server.Url(std::string("/form/") + c.form + "?answer=" + c.answer), c.method, c.trigger)));
+        ASSERT_NE(Start(started.back()), nullptr) << c.name;
     }
     ASSERT_TRUE(WaitForEnds(started));
     ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
@@ -118,9 +124,9 @@ TEST_F(EngineTest, EachMethodPressesItsControlAndClassifiesTheAnswer)
 
 TEST_F(EngineTest, FillsTheFormAndPressesOnlyTheMatchingButton)
 {
-    SiteRecord site = MakeSite("Caption", m_server.Url("/form/caption?answer=ok"), SUBMIT_BUTTON, "Add Site");
-    ASSERT_NE(Start(site.get()), nullptr);
-    ASSERT_TRUE(WaitForEnds({site.get()}));
+    SEARCHENGINE* site = Keep(MakeSite("Caption", m_server.Url("/form/caption?answer=ok"), SUBMIT_BUTTON, "Add Site"));
+    ASSERT_NE(Start(site), nullptr);
+    ASSERT_TRUE(WaitForEnds({site}));
     const auto params = m_server.LastParams();
     EXPECT_EQ(params.count("search"), 0u);
     ASSERT_EQ(params.count("add"), 1u);
@@ -147,16 +153,14 @@ TEST_F(EngineTest, NavigationErrors)
         // A status missing from the table keeps the message from before.
         {"Teapot", m_server.Url("/status/418"), false, "Submit-Error", "earlier message"},
     };
-    std::vector<SiteRecord> sites;
     std::vector<SEARCHENGINE*> started;
     for (const Case& c : cases) {
-        sites.push_back(MakeSite(c.name, c.url, SUBMIT_ANYBUTTON));
-        CopyField(sites.back()->szerrormsg, "earlier message");
-        CIEView* view = Start(sites.back().get());
+        started.push_back(Keep(MakeSite(c.name, c.url, SUBMIT_ANYBUTTON)));
+        CopyField(started.back()->szerrormsg, "earlier message");
+        CIEView* view = Start(started.back());
         ASSERT_NE(view, nullptr) << c.name;
         if (c.shortTimeout)
             view->SetTimerPeriods(1500ms, 100ms);
-        started.push_back(sites.back().get());
     }
     ASSERT_TRUE(WaitForEnds(started));
     ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
@@ -169,50 +173,50 @@ TEST_F(EngineTest, NavigationErrors)
 
 TEST_F(EngineTest, AnswerWithoutKnownWordsEndsAtTheTimeOut)
 {
-    SiteRecord site = MakeSite("Quiet", m_server.Url("/form/any?answer=quiet"), SUBMIT_ANYBUTTON);
-    CIEView* view = Start(site.get());
+    SEARCHENGINE* site = Keep(MakeSite("Quiet", m_server.Url("/form/any?answer=quiet"), SUBMIT_ANYBUTTON));
+    CIEView* view = Start(site);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_server.Answers("quiet") == 1; }));
-    EXPECT_EQ(m_recorder.Ends(site.get()), 0);
-    EXPECT_EQ(Message(site.get()), "Send submit request.");
+    EXPECT_EQ(m_recorder.Ends(site), 0);
+    EXPECT_EQ(Message(site), "Send submit request.");
     view->SetTimerPeriods(200ms, 100ms);
-    ASSERT_TRUE(WaitForEnds({site.get()}));
-    EXPECT_EQ(State(site.get()), "Submit-Error");
-    EXPECT_EQ(Message(site.get()), "Time out!");
+    ASSERT_TRUE(WaitForEnds({site}));
+    EXPECT_EQ(State(site), "Submit-Error");
+    EXPECT_EQ(Message(site), "Time out!");
     ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
-    EXPECT_EQ(m_recorder.Ends(site.get()), 1);
+    EXPECT_EQ(m_recorder.Ends(site), 1);
 }
 
 TEST_F(EngineTest, StopEventClosesEveryHiddenWindowAndLeavesTheRecords)
 {
-    SiteRecord hanging = MakeSite("Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON);
-    SiteRecord waiting = MakeSite("Waiting", m_server.Url("/form/any?answer=quiet"), SUBMIT_ANYBUTTON);
-    ASSERT_NE(Start(hanging.get()), nullptr);
-    ASSERT_NE(Start(waiting.get()), nullptr);
+    SEARCHENGINE* hanging = Keep(MakeSite("Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON));
+    SEARCHENGINE* waiting = Keep(MakeSite("Waiting", m_server.Url("/form/any?answer=quiet"), SUBMIT_ANYBUTTON));
+    ASSERT_NE(Start(hanging), nullptr);
+    ASSERT_NE(Start(waiting), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_server.Answers("quiet") == 1 && m_server.Hangs() == 1; }));
-    ASSERT_TRUE(PumpUntil([&] { return Message(waiting.get()) == "Send submit request."; }));
+    ASSERT_TRUE(PumpUntil([&] { return Message(waiting) == "Send submit request."; }));
     EXPECT_EQ(RunningJobs(), 2);
 
     g_eventStop.Set();
     // The stop poll (100 ms here) closes the windows; the wait's limit is only a safety net.
     ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
-    EXPECT_EQ(State(hanging.get()), "Un-Submit");
-    EXPECT_EQ(Message(hanging.get()), "");
-    EXPECT_EQ(State(waiting.get()), "Un-Submit");
-    EXPECT_EQ(Message(waiting.get()), "Send submit request.");
+    EXPECT_EQ(State(hanging), "Un-Submit");
+    EXPECT_EQ(Message(hanging), "");
+    EXPECT_EQ(State(waiting), "Un-Submit");
+    EXPECT_EQ(Message(waiting), "Send submit request.");
     EXPECT_EQ(m_recorder.TotalEnds(), 0);
 }
 
 TEST_F(EngineTest, StopBackgroundWorkEndsEveryJobBeforeItReturns)
 {
-    SiteRecord hanging = MakeSite("Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON);
-    SiteRecord get = MakeSite("Get", "", SUBMIT_HTTPGET, m_server.Url("/get?slow=1&u=%URL%"));
+    SEARCHENGINE* hanging = Keep(MakeSite("Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON));
+    SEARCHENGINE* get = Keep(MakeSite("Get", "", SUBMIT_HTTPGET, m_server.Url("/get?slow=1&u=%URL%")));
     // The stop poll of the view would take too long here: the windows go at once.
     CIEView::SetDefaultTimerPeriods(kLongTimeout, kLongTimeout);
-    ASSERT_NE(Start(hanging.get()), nullptr);
+    ASSERT_NE(Start(hanging), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_server.Hangs() == 1; }));
-    m_recorder.Attach(get.get());
-    std::thread(SubmitByHttpGet, get.get()).detach();
+    m_recorder.Attach(get);
+    std::thread(SubmitByHttpGet, get).detach();
     // The worker counts itself once it runs; its server answers after a moment.
     ASSERT_TRUE(PumpUntil([] { return RunningJobs() == 2; }));
 
@@ -220,23 +224,23 @@ TEST_F(EngineTest, StopBackgroundWorkEndsEveryJobBeforeItReturns)
     EXPECT_EQ(RunningJobs(), 0);
     EXPECT_EQ(CSubmitWnd::GetLiveCount(), 0u);
     EXPECT_TRUE(g_eventStop.IsSet());
-    EXPECT_EQ(State(hanging.get()), "Un-Submit");
+    EXPECT_EQ(State(hanging), "Un-Submit");
     // The HTTP GET worker was waited for: its record is final.
-    EXPECT_EQ(State(get.get()), "Submit-OK");
+    EXPECT_EQ(State(get), "Submit-OK");
     PumpPending();
-    EXPECT_EQ(m_recorder.Ends(hanging.get()), 0);
+    EXPECT_EQ(m_recorder.Ends(hanging), 0);
 }
 
 TEST_F(EngineTest, JobWithoutAWindowEndsItsSite)
 {
     CChildThread::SetWindowCreationFailsForTesting(true);
-    SiteRecord site = MakeSite("NoWindow", m_server.Url("/form/any"), SUBMIT_ANYBUTTON);
-    EXPECT_EQ(Start(site.get()), nullptr);
+    SEARCHENGINE* site = Keep(MakeSite("NoWindow", m_server.Url("/form/any"), SUBMIT_ANYBUTTON));
+    EXPECT_EQ(Start(site), nullptr);
     EXPECT_EQ(RunningJobs(), 0);
     EXPECT_EQ(CSubmitWnd::GetLiveCount(), 0u);
-    EXPECT_EQ(State(site.get()), "Submit-Error");
-    EXPECT_EQ(Message(site.get()), "Cannot create the submission window.");
-    EXPECT_EQ(m_recorder.Ends(site.get()), 1);
+    EXPECT_EQ(State(site), "Submit-Error");
+    EXPECT_EQ(Message(site), "Cannot create the submission window.");
+    EXPECT_EQ(m_recorder.Ends(site), 1);
 }
 
 } // namespace
