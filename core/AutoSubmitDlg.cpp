@@ -1,4 +1,5 @@
 #include "AutoSubmitDlg.h"
+#include "TextUtil.h"
 
 #include "AppData.h"
 #include "ChildThread.h"
@@ -34,12 +35,6 @@ wxDEFINE_EVENT(EVT_SUBMIT_STATUS, wxThreadEvent);
 constexpr int kMaxRunningJobs = 5;
 constexpr int kTimerId = 1;
 enum { kIconRunning = 0, kIconOk = 1, kIconError = 2 };
-
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
 wxString Utf8(const std::string& s)
 {

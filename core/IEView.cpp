@@ -23,22 +23,6 @@ std::chrono::milliseconds g_defaultTimeout{160000};
 std::chrono::milliseconds g_defaultStopPoll{1000};
 CIEView::WalkObserver g_walkObserver;
 
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
-size_t Utf8CharCount(std::string_view s)
-{
-    size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 CIEView::CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame)
