@@ -6,16 +6,6 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-template <size_t N>
-std::string_view FieldText(const char (&field)[N])
-{
-    return std::string_view(field, strnlen(field, N));
-}
-
-}  // namespace
-
 int ClassifyAnswer(const char* text, const SEARCHENGINE* site)
 {
     const std::string page = UpperAscii(text ? std::string_view(text) : std::string_view());

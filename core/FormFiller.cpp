@@ -9,12 +9,6 @@
 
 namespace {
 
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 bool IsFieldMapSeparator(char c)
 {
     return c == ';' || c == '\t' || c == '\n';

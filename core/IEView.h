@@ -4,6 +4,8 @@
 #include "Records.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +14,11 @@
 
 class CBrowserAdapter;
 class CChildThread;
+class CPageSnapshot;
+class CSnapshotElement;
 class CSubmitWnd;
 class CIEView;
+struct ApplyResult;
 
 // What a browser tab (browse mode) needs from the pane and the main window around it.
 class IBrowseHost {
@@ -34,6 +39,10 @@ public:
 // The browser view the submission system stands on. Automatic mode: the only child of a hidden
 // submission window, submitting one site. Browse mode: one tab of the browser pane; with a site
 // attached it fills every completed page by the form-fill rules and presses nothing.
+//
+// The element walk is asynchronous: a completed document takes one snapshot script, the rules and
+// triggers run over the snapshot in C++, and one script applies what they decided. Everything runs on
+// the UI thread.
 class CIEView : public wxPanel {
 public:
     CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame);
@@ -66,11 +75,56 @@ public:
     bool CanGoForward() const;
 
     // The site's time-out (160 s) and the stop poll (1 s); tests shorten them before OnInitialUpdate.
+    // Timers already running start again with the new periods.
     void SetTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll);
+    // The periods every view constructed from now on starts with (tests and benchmarks shorten them
+    // for views that the dispatcher creates).
+    static void SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll);
 
+    // Whether the view has a working browser (false when the web view could not be created).
+    bool IsBrowserOk() const;
     CBrowserAdapter* GetBrowser() const { return m_browser.get(); }
 
+    // One element walk as the engine carried it out, for benchmarks and tests.
+    struct WalkReport {
+        int elements = 0;         // elements of the snapshot
+        int scripts = 0;          // script round trips of the walk (snapshot, and apply when anything was decided)
+        bool applied = false;     // an apply script ran
+        std::chrono::steady_clock::duration engineTime{};  // the walk's own time: both scripts and the rules
+    };
+    using WalkObserver = std::function<void(const CIEView& view, const WalkReport& report)>;
+    // Called on the UI thread at the end of every walk of every view; empty to stop.
+    static void SetWalkObserver(WalkObserver observer);
+
 private:
+    // Browser events.
+    void OnNavigationStart(const std::string& url);
+    void OnDocumentComplete(const std::string& url);
+    void OnTitleChange(const std::string& title);
+    void OnStatusTextChange(const std::string& text);
+    void OnProgressChange(int progress, int maximum);
+    void OnNewWindow(const std::string& url);
+    void OnNavigateError(const std::string& url, uint32_t status);
+    void OnTimer(wxTimerEvent& event);
+
+    // The element walk.
+    void WalkDocument();
+    void OnSnapshot(bool ok, CPageSnapshot& snapshot);
+    void OnApplied(bool ok, const ApplyResult& result);
+    void RunRules(CPageSnapshot& snapshot, bool& clickRecorded);
+    void CheckInputTriggers(CSnapshotElement& element, const InputReading& reading);
+    void CheckAnchorTrigger(CSnapshotElement& element);
+    void CheckImageTrigger(CSnapshotElement& element);
+    void FireTrigger(CSnapshotElement& element, const char* message);
+    void FinishWalk();
+
+    bool IsToleratedNavigateError(uint32_t status) const;
+    // Ends the site by an answer of the classifier (page text or title).
+    void EndSiteByAnswer(int answer, bool fromTitle);
+    void PostStatus(intptr_t lParam);
+    void PostCloseToFrame();
+    void StartTimers();
+
     std::unique_ptr<CBrowserAdapter> m_browser;
     CFormFiller m_filler;
     IBrowseHost* m_pHost = nullptr;
@@ -78,4 +132,19 @@ private:
     wxTimer m_stopTimer;
     std::chrono::milliseconds m_timeout{160000};
     std::chrono::milliseconds m_stopPoll{1000};
+
+    // A walk is in flight from its snapshot request to the end of its apply script; a document that
+    // completes meanwhile queues one more walk, which then snapshots the newest document.
+    bool m_walkInFlight = false;
+    bool m_rewalkQueued = false;
+    // Answers of an abandoned walk are recognised by their generation and dropped.
+    unsigned m_walkGeneration = 0;
+    bool m_walkClickRecorded = false;
+    // A script whose document goes away in the middle of a navigation may never answer: a walk that
+    // waits this long for its script is given up, so that later documents are walked again.
+    wxTimer m_walkWatchdog;
+    static constexpr int kWalkWatchdogMs = 10000;
+    std::chrono::steady_clock::time_point m_walkStart;
+    std::chrono::steady_clock::duration m_walkScriptTime{};
+    WalkReport m_walkReport;
 };

@@ -15,6 +15,16 @@ void CopyField(char* dst, size_t width, std::string_view src);
 template <size_t N>
 inline void CopyField(char (&dst)[N], std::string_view src) { CopyField(dst, N, src); }
 
+// The text of a fixed-width field, which need not be terminated.
+template <size_t N>
+inline std::string FieldText(const char (&field)[N])
+{
+    size_t n = 0;
+    while (n < N && field[n] != '\0')
+        ++n;
+    return std::string(field, n);
+}
+
 bool IsValidUtf8(std::string_view s);
 // Characters, not bytes: a single accented letter is as short as a single ASCII one.
 size_t Utf8CharCount(std::string_view s);

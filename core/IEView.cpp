@@ -1,0 +1,502 @@
+#include "IEView.h"
+
+#include "AnswerClassifier.h"
+#include "AppData.h"
+#include "Messages.h"
+#include "SubmitWnd.h"
+#include "TextUtil.h"
+#include "platform/BrowserAdapter.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/NotifyTarget.h"
+#include "platform/PageSnapshot.h"
+
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <cstring>
+
+namespace {
+
+enum { kTimeoutTimerId = 1, kStopTimerId = 2, kWalkWatchdogId = 3 };
+
+std::chrono::milliseconds g_defaultTimeout{160000};
+std::chrono::milliseconds g_defaultStopPoll{1000};
+CIEView::WalkObserver g_walkObserver;
+
+} // namespace
+
+CIEView::CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL),
+      m_pSite(site),
+      m_bAuto(bAuto),
+      m_pThread(thread),
+      m_pFrame(frame),
+      m_filler(g_appData),
+      m_timeoutTimer(this, kTimeoutTimerId),
+      m_stopTimer(this, kStopTimerId),
+      m_timeout(g_defaultTimeout),
+      m_stopPoll(g_defaultStopPoll),
+      m_walkWatchdog(this, kWalkWatchdogId)
+{
+    m_filler.SetSite(site);
+    m_browser = std::make_unique<CBrowserAdapter>(this);
+    if (m_browser->IsOk()) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_browser->GetWebView(), 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+
+    // The adapter calls nothing once it is gone, and the view owns it: the callbacks may hold `this`.
+    auto& ev = m_browser->events;
+    ev.navigationStart = [this](const std::string& url) { OnNavigationStart(url); };
+    ev.documentComplete = [this](const std::string& url, bool) { OnDocumentComplete(url); };
+    ev.titleChange = [this](const std::string& title) { OnTitleChange(title); };
+    ev.statusText = [this](const std::string& text) { OnStatusTextChange(text); };
+    ev.progress = [this](int progress, int maximum) { OnProgressChange(progress, maximum); };
+    ev.newWindow = [this](const std::string& url) { OnNewWindow(url); };
+    ev.navigateError = [this](const std::string& url, uint32_t status, const std::string&) { OnNavigateError(url, status); };
+
+    Bind(wxEVT_TIMER, &CIEView::OnTimer, this);
+}
+
+CIEView::~CIEView()
+{
+    m_timeoutTimer.Stop();
+    m_stopTimer.Stop();
+    m_walkWatchdog.Stop();
+    // The browser goes before the rest of the view: no callback or script answer reaches it afterwards.
+    m_browser.reset();
+}
+
+bool CIEView::IsBrowserOk() const
+{
+    return m_browser && m_browser->IsOk();
+}
+
+void CIEView::LoadFieldMap()
+{
+    m_filler.SetSite(m_pSite);
+    m_filler.LoadFieldMap();
+}
+
+void CIEView::SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
+{
+    g_defaultTimeout = timeout;
+    g_defaultStopPoll = stopPoll;
+}
+
+void CIEView::SetWalkObserver(WalkObserver observer)
+{
+    g_walkObserver = std::move(observer);
+}
+
+void CIEView::SetTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
+{
+    m_timeout = timeout;
+    m_stopPoll = stopPoll;
+    if (m_timeoutTimer.IsRunning() || m_stopTimer.IsRunning())
+        StartTimers();
+}
+
+void CIEView::OnInitialUpdate()
+{
+    if (m_bAuto)
+        StartTimers();
+}
+
+void CIEView::StartTimers()
+{
+    m_timeoutTimer.Start(static_cast<int>(m_timeout.count()), wxTIMER_ONE_SHOT);
+    m_stopTimer.Start(static_cast<int>(m_stopPoll.count()), wxTIMER_CONTINUOUS);
+}
+
+void CIEView::SetSilent(bool silent)
+{
+    m_browser->SetSilent(silent);
+}
+
+void CIEView::Navigate(const std::string& url)
+{
+    m_browser->Navigate(url);
+}
+
+void CIEView::OnGoBack()
+{
+    m_browser->GoBack();
+}
+
+void CIEView::OnGoForward()
+{
+    m_browser->GoForward();
+}
+
+void CIEView::OnStopBrowser()
+{
+    m_browser->Stop();
+}
+
+void CIEView::OnRefresh()
+{
+    m_browser->Reload();
+}
+
+void CIEView::OnFilePrintPreview()
+{
+    // WebKit's print dialog carries its own preview.
+    m_browser->ShowPrintDialog();
+}
+
+bool CIEView::CanGoBack() const
+{
+    return m_browser->CanGoBack();
+}
+
+bool CIEView::CanGoForward() const
+{
+    return m_browser->CanGoForward();
+}
+
+void CIEView::PostStatus(intptr_t lParam)
+{
+    // The record is written before the post; a dispatcher that is gone drops the message.
+    if (m_pSite)
+        PostNotify(m_pSite->hnotify, WM_SUBMIT_STATUS, m_pSite, lParam);
+}
+
+void CIEView::PostCloseToFrame()
+{
+    if (m_bAuto && m_pFrame)
+        m_pFrame->PostClose();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Completed documents and the element walk
+
+void CIEView::OnDocumentComplete(const std::string& url)
+{
+    if (!m_pSite)
+        return;
+
+    // The stop event closes the hidden window; this document is still walked until it goes.
+    if (g_eventStop.IsSet()) {
+        m_browser->Stop();
+        PostCloseToFrame();
+    }
+
+    if (m_nStep == STEP_START) {
+        CopyField(m_pSite->szerrormsg, "Post data.");
+        PostStatus(0);
+        m_nStep = STEP_POSTED;
+    }
+
+    if (m_nStep != STEP_DONE)
+        WalkDocument();
+
+    m_strCurrentURL = url;
+}
+
+void CIEView::WalkDocument()
+{
+    if (m_nStep == STEP_DONE || !m_pSite)
+        return;
+    if (m_walkInFlight) {
+        // Every report walks the whole top-level document: one more walk after this one covers it.
+        m_rewalkQueued = true;
+        return;
+    }
+    m_walkInFlight = true;
+    m_walkClickRecorded = false;
+    const unsigned generation = ++m_walkGeneration;
+    m_walkWatchdog.StartOnce(kWalkWatchdogMs);
+    m_walkReport = WalkReport{};
+    m_walkReport.scripts = 1;
+    m_walkStart = std::chrono::steady_clock::now();
+    // An automatic site may reach step 3 in the middle of the walk, and then needs the texts of the
+    // elements after the trigger; a browser tab never judges texts.
+    m_browser->TakeSnapshot(m_bAuto, [this, generation](bool ok, CPageSnapshot& snapshot, const std::string&) {
+        if (generation == m_walkGeneration && m_walkInFlight)
+            OnSnapshot(ok, snapshot);
+    });
+}
+
+void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
+{
+    // A page that went away, or a document that is not HTML, is not walked.
+    if (!ok || !snapshot.IsHtml() || m_nStep == STEP_DONE || !m_pSite) {
+        FinishWalk();
+        return;
+    }
+    m_walkReport.elements = static_cast<int>(snapshot.Elements().size());
+
+    bool clickRecorded = false;
+    RunRules(snapshot, clickRecorded);
+    if (!snapshot.HasDecisions()) {
+        FinishWalk();
+        return;
+    }
+
+    m_walkReport.scripts = 2;
+    m_walkReport.applied = true;
+    m_walkClickRecorded = clickRecorded;
+    const unsigned generation = m_walkGeneration;
+    m_browser->ApplyDecisions(snapshot, [this, generation](bool ok, const ApplyResult& result, const std::string&) {
+        if (generation == m_walkGeneration && m_walkInFlight)
+            OnApplied(ok, result);
+    });
+}
+
+void CIEView::OnApplied(bool ok, const ApplyResult& result)
+{
+    // The page changed between the snapshot and the apply, so the button was never pressed: the
+    // site is armed again for the next document instead of waiting for an answer that cannot come.
+    if (m_walkClickRecorded && (!ok || !result.clicked) && m_nStep == STEP_CLICKED)
+        m_nStep = STEP_ARMED;
+    FinishWalk();
+}
+
+void CIEView::FinishWalk()
+{
+    m_walkInFlight = false;
+    m_walkWatchdog.Stop();
+    m_walkReport.engineTime = std::chrono::steady_clock::now() - m_walkStart;
+    if (g_walkObserver)
+        g_walkObserver(*this, m_walkReport);
+    if (m_rewalkQueued) {
+        m_rewalkQueued = false;
+        if (m_pSite && m_nStep != STEP_DONE)
+            WalkDocument();
+    }
+}
+
+void CIEView::RunRules(CPageSnapshot& snapshot, bool& clickRecorded)
+{
+    for (CSnapshotElement& element : snapshot.Elements()) {
+        // After the click every element's text is an answer to judge; the root (the whole page) comes first.
+        if (m_nStep == STEP_CLICKED && element.HasText()) {
+            const std::string& text = element.GetText();
+            if (Utf8CharCount(text) > 1) {
+                const int answer = ClassifyAnswer(text.c_str(), m_pSite);
+                if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
+                    EndSiteByAnswer(answer, false);
+            }
+        }
+        if (m_nStep == STEP_DONE || !m_pSite)
+            return;
+
+        const std::string& tag = element.GetTag();
+        if (tag == "TEXTAREA") {
+            m_filler.FillTextAreaElement(element, m_nStep);
+        } else if (tag == "SELECT") {
+            m_filler.FillSelectElement(element);
+        } else if (tag == "INPUT") {
+            const InputReading reading = m_filler.FillInputElement(element, m_nStep);
+            if (reading.rulesRan)
+                CheckInputTriggers(element, reading);
+        } else if (tag == "A") {
+            CheckAnchorTrigger(element);
+        } else if (tag == "IMG" && m_pSite->nmethod == SUBMIT_IMAGE) {
+            CheckImageTrigger(element);
+        }
+        if (element.IsClicked())
+            clickRecorded = true;
+    }
+}
+
+void CIEView::FireTrigger(CSnapshotElement& element, const char* message)
+{
+    CopyField(m_pSite->szerrormsg, message);
+    PostStatus(0);
+    m_nStep = STEP_CLICKED;
+    element.Click();
+}
+
+void CIEView::CheckInputTriggers(CSnapshotElement& element, const InputReading& reading)
+{
+    if (!m_bAuto || m_nStep != STEP_ARMED)
+        return;
+    const std::string trigger = FieldText(m_pSite->sztrigger);
+    const int method = m_pSite->nmethod;
+    const bool isImage = reading.type.find("IMAGE") != std::string::npos;
+    const bool isButton = reading.type.find("SUBMIT") != std::string::npos || reading.type.find("BUTTON") != std::string::npos;
+
+    if (method == SUBMIT_BUTTON && isImage && !trigger.empty() &&
+        (reading.name == UpperAscii(trigger) || reading.src.find(trigger) != std::string::npos)) {
+        FireTrigger(element, "Submit request.");
+        return;
+    }
+    if (method == SUBMIT_ANYBUTTON && isButton) {
+        FireTrigger(element, "Send submit request.");
+        return;
+    }
+    if (method == SUBMIT_BUTTON && isButton && !trigger.empty() && reading.value == UpperAscii(trigger))
+        FireTrigger(element, "Submit request.");
+}
+
+void CIEView::CheckAnchorTrigger(CSnapshotElement& element)
+{
+    if (!m_bAuto || m_nStep != STEP_ARMED || m_pSite->sztrigger[0] == '\0')
+        return;
+    const int method = m_pSite->nmethod;
+    if (method != SUBMIT_IMAGE && method != SUBMIT_BUTTON && method != SUBMIT_ANYBUTTON)
+        return;
+    // The Abacho sites press the image inside their link, never the link itself.
+    if (FieldText(m_pSite->szname).find("Abacho") != std::string::npos)
+        return;
+    if (element.GetHref().find(FieldText(m_pSite->sztrigger)) != std::string::npos)
+        FireTrigger(element, "Send submit request.");
+}
+
+void CIEView::CheckImageTrigger(CSnapshotElement& element)
+{
+    if (!m_bAuto || m_nStep != STEP_ARMED || m_pSite->sztrigger[0] == '\0')
+        return;
+    if (element.GetSrc().find(FieldText(m_pSite->sztrigger)) != std::string::npos)
+        FireTrigger(element, "Send submit request.");
+}
+
+void CIEView::EndSiteByAnswer(int answer, bool fromTitle)
+{
+    switch (answer) {
+    case ANSWER_SUCCESS:
+        CopyField(m_pSite->szstate, g_appData.m_strSubmitOK);
+        CopyField(m_pSite->szerrormsg, g_appData.m_strSubmitOK);
+        break;
+    case ANSWER_ALREADY:
+        CopyField(m_pSite->szstate, g_appData.m_strSubmitOK);
+        CopyField(m_pSite->szerrormsg, g_appData.m_strAlreadySubmitted);
+        break;
+    default:
+        CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
+        CopyField(m_pSite->szerrormsg, "Error 404:Object not found!");
+        break;
+    }
+    m_nStep = STEP_DONE;
+    PostStatus(1);
+    if (!fromTitle && answer != ANSWER_ERRORPAGE)
+        m_browser->Stop();
+    PostCloseToFrame();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Other browser events
+
+void CIEView::OnTitleChange(const std::string& title)
+{
+    if (!m_bAuto || !m_pSite || m_nStep != STEP_CLICKED)
+        return;
+    // Error pages are recognised only from the page text.
+    const int answer = ClassifyAnswer(title.c_str(), m_pSite);
+    if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY)
+        EndSiteByAnswer(answer, true);
+}
+
+bool CIEView::IsToleratedNavigateError(uint32_t status) const
+{
+    if (status == 0x800C0005)
+        return true;
+    const std::string name = FieldText(m_pSite->szname);
+    return (status == 404 && name == "Bellnet") || (status == 500 && name == "MSN") ||
+           (status == 404 && name == "Exploit") || (status == 400 && name == "Freeaddurl");
+}
+
+void CIEView::OnNavigateError(const std::string&, uint32_t status)
+{
+    if (!m_pSite || IsToleratedNavigateError(status) || !m_bAuto)
+        return;
+    // A status missing from the table keeps the message written before.
+    GetNavigateErrorText(status, m_pSite->szerrormsg);
+    CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
+    const bool ended = m_nStep == STEP_DONE;
+    m_nStep = STEP_DONE;
+    if (!ended)
+        PostStatus(1);
+    m_pSite = nullptr;
+    m_filler.SetSite(nullptr);
+    m_browser->Stop();
+    PostCloseToFrame();
+}
+
+void CIEView::OnTimer(wxTimerEvent& event)
+{
+    if (event.GetId() == kWalkWatchdogId) {
+        // The walk's script never answered: given up like a script that failed.
+        if (m_walkInFlight) {
+            ApplyResult none;
+            OnApplied(false, none);
+        }
+        return;
+    }
+    if (!m_bAuto)
+        return;
+    if (event.GetId() == kTimeoutTimerId) {
+        m_browser->Stop();
+        m_timeoutTimer.Stop();
+        m_stopTimer.Stop();
+        if (m_pSite) {
+            // Written even when the site had ended; the end goes out once.
+            CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
+            CopyField(m_pSite->szerrormsg, "Time out!");
+            if (m_nStep != STEP_DONE)
+                PostStatus(1);
+        }
+        m_nStep = STEP_DONE;
+        m_pSite = nullptr;
+        m_filler.SetSite(nullptr);
+        PostCloseToFrame();
+    } else if (event.GetId() == kStopTimerId) {
+        // The record keeps its last texts and no end is posted.
+        if (g_eventStop.IsSet())
+            PostCloseToFrame();
+    }
+}
+
+void CIEView::OnNavigationStart(const std::string& url)
+{
+    if (m_bAuto)
+        return;
+    if (m_pHost) {
+        m_pHost->SetViewCaption(this, url);
+        if (m_pHost->IsSelectedView(this))
+            m_pHost->SetPageProgress(0, 10000);   // the browser reports progress out of 10000
+    }
+    m_strCurrentURL = url;
+}
+
+void CIEView::OnProgressChange(int progress, int maximum)
+{
+    if (m_bAuto || !m_pHost)
+        return;
+    if (m_pHost->HasTabs() && !m_pHost->IsSelectedView(this))
+        return;
+    if (progress > 0 && progress < maximum)
+        m_pHost->SetPageProgress(progress, maximum);
+}
+
+void CIEView::OnStatusTextChange(const std::string& text)
+{
+    if (m_bAuto)
+        return;
+    m_strHoverLink = text;
+    // A shortcut's text is kept for the next new-window request, never shown.
+    if (StartsWithNoCase(text, "Shortcut to"))
+        return;
+    if (!StartsWithNoCase(text, "http:"))
+        m_strHoverLink.clear();
+    if (m_pHost)
+        m_pHost->ShowStatusText(text);
+}
+
+void CIEView::OnNewWindow(const std::string& url)
+{
+    // A hidden window opens nothing (the browser already refused the window).
+    if (m_bAuto || !m_pHost)
+        return;
+    // No other browser can be handed back to WebKit: the new tab loads the requested page itself,
+    // or the link under the mouse when the request names none.
+    // The tab opens from the event loop, outside the browser's own request.
+    const std::string target = url.empty() ? m_strHoverLink : url;
+    CallAfter([this, target] {
+        if (m_pHost)
+            m_pHost->OpenNewTab(target);
+    });
+}
