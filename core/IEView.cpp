@@ -79,6 +79,13 @@ void CIEView::LoadFieldMap()
     m_filler.LoadFieldMap();
 }
 
+void CIEView::LoadSiteWithoutFieldMap()
+{
+    m_filler.SetSite(nullptr);
+    m_filler.LoadFieldMap();  // without a site: an empty map
+    m_filler.SetSite(m_pSite);
+}
+
 void CIEView::SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
 {
     g_defaultTimeout = timeout;

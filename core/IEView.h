@@ -58,6 +58,9 @@ public:
 
     // Loads the field map of m_pSite into the form filler.
     void LoadFieldMap();
+    // Gives the form filler m_pSite without its field map (a tab of "Open in new window"): the
+    // per-site name corrections and the general rules fill the page.
+    void LoadSiteWithoutFieldMap();
     // Browse mode only: the pane and main window this tab reports to.
     void SetBrowseHost(IBrowseHost* host) { m_pHost = host; }
     // Automatic mode: starts the time-out and stop-poll timers.

@@ -26,12 +26,23 @@ CListViewBase::~CListViewBase()
 
 wxWindow* CListViewBase::RowsWindow() const
 {
-    // The generic list draws its rows in a child window beside the header window.
-    for (wxWindow* child : GetChildren()) {
-        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
-            return child;
-    }
-    return const_cast<CListViewBase*>(this);
+    // The generic list draws its rows in a child window below its header window: the taller one.
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : GetChildren())
+        if (!rows || child->GetSize().y > rows->GetSize().y)
+            rows = child;
+    return rows ? rows : const_cast<CListViewBase*>(this);
+}
+
+wxPoint CListViewBase::ItemPointToRows(const wxPoint& itemPoint) const
+{
+    const wxWindow* rows = RowsWindow();
+    return rows == this ? itemPoint : itemPoint - rows->GetPosition();
+}
+
+wxPoint CListViewBase::ItemPointToScreen(const wxPoint& itemPoint) const
+{
+    return RowsWindow()->ClientToScreen(ItemPointToRows(itemPoint));
 }
 
 void CListViewBase::BecomeActive()
@@ -222,24 +233,21 @@ void CListViewBase::SortByColumn(int column, bool ascending)
     ShowSortIndicator(column, ascending);
 }
 
-long CListViewBase::HitTestCell(const wxPoint& point, int* column) const
+long CListViewBase::HitTestCell(const wxPoint& rowsPoint, int* column) const
 {
     if (column)
         *column = -1;
-    const long top = std::max(0L, GetTopItem());
-    const long last = std::min<long>(GetItemCount() - 1, top + GetCountPerPage() + 1);
-    for (long row = top; row <= last; ++row) {
-        wxRect rect;
-        if (!GetItemRect(row, rect) || point.y < rect.GetTop() || point.y > rect.GetBottom())
-            continue;
-        for (int col = 0; column && col < GetColumnCount(); ++col) {
-            wxRect cell;
-            if (GetSubItemRect(row, col, cell) && point.x >= cell.GetLeft() && point.x <= cell.GetRight()) {
-                *column = col;
-                break;
-            }
+    int flags = 0;
+    const long row = HitTest(rowsPoint, flags);
+    if (row < 0 || !(flags & wxLIST_HITTEST_ONITEM))
+        return -1;
+    // The generic list finds no column: the cells' rectangles share the rows window's x axis.
+    for (int col = 0; column && col < GetColumnCount(); ++col) {
+        wxRect cell;
+        if (GetSubItemRect(row, col, cell) && rowsPoint.x >= cell.GetLeft() && rowsPoint.x <= cell.GetRight()) {
+            *column = col;
+            break;
         }
-        return row;
     }
-    return -1;
+    return row;
 }

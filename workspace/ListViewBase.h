@@ -53,10 +53,16 @@ public:
     void EnableHeaderSort();
     void SortByColumn(int column, bool ascending);
 
-    // The row and column under a point of the list's own coordinates; -1 when there is none.
-    long HitTestCell(const wxPoint& point, int* column) const;
+    // The generic list has two frames of coordinates: its mouse events, its hit test and its client-to-
+    // screen conversions use the window that draws the rows; its item rectangles (GetItemRect,
+    // GetSubItemRect) count from the top of the whole control, header included.
+    //
+    // The row and column under a point of the rows window (a mouse event's position); -1 for none.
+    long HitTestCell(const wxPoint& rowsPoint, int* column) const;
     // The window that draws the rows and receives their mouse events.
     wxWindow* RowsWindow() const;
+    wxPoint ItemPointToRows(const wxPoint& itemPoint) const;
+    wxPoint ItemPointToScreen(const wxPoint& itemPoint) const;
 
 protected:
     // Tells the main window that this list is now the one commands go to first.

@@ -8,6 +8,9 @@
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
 #include "core/AppData.h"
+#include "core/AutoSubmitDlg.h"
+#include "core/BackgroundWork.h"
+#include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "platform/ManualResetEvent.h"
 
@@ -15,6 +18,7 @@
 #include <wx/filehistory.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -91,8 +95,6 @@ const int kListCommands[] = {
     wxID_CUT, wxID_COPY, wxID_PASTE, wxID_FIND, ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION,
     ID_UP,    ID_DOWN,   wxID_PRINT, wxID_PREVIEW,
 };
-
-const int kBrowserCommands[] = {ID_BROWSER_BACK, ID_BROWSER_FORWARD, ID_BROWSER_STOP, ID_BROWSER_REFRESH};
 
 struct JobTimerTexts {
     const char* base;
@@ -194,8 +196,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     wxPanel* left = new wxPanel(m_splitter, wxID_ANY);
     left->SetSizer(new wxBoxSizer(wxVERTICAL));
     m_leftHost = left;
-    wxPanel* browse = new wxPanel(m_splitter, wxID_ANY);
-    m_browse = browse;
+    m_browse = new CBrowseView(m_splitter);
     m_splitter->SplitVertically(m_leftHost, m_browse, 400);
 
     BuildMenuBar();
@@ -214,9 +215,13 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_STATUS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewItem, this, ID_VIEW_ITEM_SITES, ID_VIEW_ITEM_LINKS);
-    for (int id : kBrowserCommands)
-        Bind(wxEVT_MENU, &CMainFrame::OnBrowserCommand, this, id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+    // A browser tab chosen on the pane's tab strip becomes the active view.
+    m_browse->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        SetActiveView(m_browse);
+        event.Skip();
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -436,7 +441,8 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::SetActiveView(wxWindow* view)
 {
-    m_activeView = view;
+    if (!m_holdActiveView)
+        m_activeView = view;
 }
 
 void CMainFrame::ForgetView(wxWindow* view)
@@ -447,10 +453,78 @@ void CMainFrame::ForgetView(wxWindow* view)
 
 bool CMainFrame::RouteToActiveView(wxEvent& event)
 {
+    // The browser buttons act on the browser pane's selected tab, whichever view is active.
+    if (RouteToBrowser(event))
+        return true;
     wxWindow* view = m_activeView.get();
-    if (!view || view == m_browse)
+    if (!view)
         return false;
+    if (view == m_browse) {
+        // The browser tab's own command; the list commands are not its business.
+        if (event.GetId() != wxID_PREVIEW)
+            return false;
+        CIEView* tab = m_browse->GetSelectedView();
+        if (event.GetEventType() == wxEVT_UPDATE_UI) {
+            static_cast<wxUpdateUIEvent&>(event).Enable(tab != nullptr);
+            return true;
+        }
+        if (tab)
+            tab->OnFilePrintPreview();
+        return true;
+    }
     return view->GetEventHandler()->ProcessEventLocally(event);
+}
+
+bool CMainFrame::RouteToBrowser(wxEvent& event)
+{
+    const int id = event.GetId();
+    if (id != ID_BROWSER_BACK && id != ID_BROWSER_FORWARD && id != ID_BROWSER_STOP && id != ID_BROWSER_REFRESH)
+        return false;
+    CIEView* tab = m_browse ? m_browse->GetSelectedView() : nullptr;
+    if (event.GetEventType() == wxEVT_UPDATE_UI) {
+        bool enable = tab != nullptr;
+        if (tab && id == ID_BROWSER_BACK)
+            enable = tab->CanGoBack();
+        if (tab && id == ID_BROWSER_FORWARD)
+            enable = tab->CanGoForward();
+        static_cast<wxUpdateUIEvent&>(event).Enable(enable);
+        return true;
+    }
+    if (!tab)
+        return true;
+    switch (id) {
+    case ID_BROWSER_BACK:
+        if (tab->CanGoBack())
+            tab->OnGoBack();
+        break;
+    case ID_BROWSER_FORWARD:
+        if (tab->CanGoForward())
+            tab->OnGoForward();
+        break;
+    case ID_BROWSER_STOP:
+        tab->OnStopBrowser();
+        break;
+    default:
+        tab->OnRefresh();
+        break;
+    }
+    return true;
+}
+
+void CMainFrame::OnChildFocus(wxChildFocusEvent& event)
+{
+    // The list or browser tab that takes the focus becomes the view that commands reach first.
+    for (wxWindow* w = wxWindow::FindFocus(); w && w != this; w = w->GetParent()) {
+        if (w == m_browse) {
+            SetActiveView(m_browse);
+            break;
+        }
+        if (dynamic_cast<CListViewBase*>(w)) {
+            SetActiveView(w);
+            break;
+        }
+    }
+    event.Skip();
 }
 
 bool CMainFrame::TryBefore(wxEvent& event)
@@ -490,19 +564,47 @@ void CMainFrame::ShowStatusText(const std::string& text)
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
+    StopBackgroundWork();
+    if (m_browse)
+        m_browse->DetachAllSites();
 }
 
-bool CMainFrame::HasBrowserEngine() const
+void CMainFrame::OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFieldMap)
 {
-    return false;
+    if (!m_browse || !site)
+        return;
+    // The list that opens the site stays the active view and keeps the focus, so that Up and Down go
+    // on walking it while the page loads.
+    wxWindow* active = m_activeView.get();
+    wxWindow* focus = wxWindow::FindFocus();
+    m_holdActiveView = true;
+    CIEView* view = nullptr;
+    if (newTab || m_browse->GetTabCount() == 0) {
+        view = m_browse->OpenNewTab(site->szurl, 0);
+    } else {
+        view = m_browse->GetSelectedView();
+        if (view)
+            view->Navigate(site->szurl);
+    }
+    m_holdActiveView = false;
+    m_activeView = active;
+    if (focus && wxWindow::FindFocus() != focus)
+        focus->SetFocus();
+    if (!view)
+        return;
+    // The tab fills the site's pages from the website's details; the user sends the form.
+    view->m_pSite = site;
+    if (loadFieldMap)
+        view->LoadFieldMap();
+    else
+        view->LoadSiteWithoutFieldMap();
+    view->m_nStep = STEP_START;
 }
 
-void CMainFrame::OpenSiteInBrowser(SEARCHENGINE*, bool, bool)
+void CMainFrame::RunAutoSubmitDialog(std::vector<SEARCHENGINE*>& sites)
 {
-}
-
-void CMainFrame::RunAutoSubmitDialog(std::vector<SEARCHENGINE*>&)
-{
+    CAutoSubmitDlg dlg(&sites, nullptr);
+    dlg.ShowModal();
 }
 
 std::vector<SEARCHENGINE*> CMainFrame::SitesToSubmit(bool unsuccessfulOnly)
@@ -532,8 +634,6 @@ void CMainFrame::RefreshSiteStates()
 
 void CMainFrame::OnAutoSubmit(wxCommandEvent& event)
 {
-    if (!HasBrowserEngine())
-        return;
     std::vector<SEARCHENGINE*> sites = SitesToSubmit(event.GetId() == ID_AUTO_SUBMIT_UNSUCCESSFUL);
     RunAutoSubmitDialog(sites);
     MarkProjectModified();
@@ -579,10 +679,6 @@ void CMainFrame::OnViewItem(wxCommandEvent& event)
     m_itemView->SelectTab(MenuText(id));
 }
 
-void CMainFrame::OnBrowserCommand(wxCommandEvent&)
-{
-}
-
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     const int id = event.GetId();
@@ -600,25 +696,15 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
         event.Enable(false);
         return;
     }
-    if (id == ID_AUTO_SUBMIT_ALL || id == ID_AUTO_SUBMIT_UNSUCCESSFUL) {
-        event.Enable(HasBrowserEngine());
-        return;
-    }
     for (int notBuilt : kCommandsNotYetBuilt) {
         if (id == notBuilt) {
             event.Enable(false);
             return;
         }
     }
-    // List commands the active view did not take are disabled, as are the browser buttons without a tab.
+    // List commands the active view did not take are disabled.
     for (int listCommand : kListCommands) {
         if (id == listCommand) {
-            event.Enable(false);
-            return;
-        }
-    }
-    for (int browserCommand : kBrowserCommands) {
-        if (id == browserCommand) {
             event.Enable(false);
             return;
         }

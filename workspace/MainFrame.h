@@ -2,6 +2,7 @@
 
 #include "ListViewBase.h"
 #include "core/Records.h"
+#include "workspace/BrowseView.h"
 
 #include <chrono>
 #include <string>
@@ -20,7 +21,7 @@ class wxStaticText;
 
 // Quillmark's main window: menu bar, toolbar with the page progress bar, status bar with the job
 // progress bar, and a splitter holding the left pane (the lists) and the browser pane.
-class CMainFrame : public wxDocParentFrame, public IActiveViewHost {
+class CMainFrame : public wxDocParentFrame, public IActiveViewHost, public IPageStatusSink {
 public:
     explicit CMainFrame(wxDocManager* manager);
     ~CMainFrame() override;
@@ -31,7 +32,7 @@ public:
     static std::vector<int> CommandsWithKeys();
 
     wxWindow* GetLeftPaneHost() const { return m_leftHost; }
-    wxWindow* GetBrowsePane() const { return m_browse; }
+    CBrowseView* GetBrowseView() const { return m_browse; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
     void SetItemView(CItemView* view) { m_itemView = view; }
     CItemView* GetItemView() const { return m_itemView; }
@@ -49,8 +50,8 @@ public:
     void UpdateTitle();
 
     // The page progress bar on the toolbar and the message pane of the status bar.
-    void SetPageProgress(int position, int maximum);
-    void ShowStatusText(const std::string& text);
+    void SetPageProgress(int position, int maximum) override;
+    void ShowStatusText(const std::string& text) override;
     wxGauge* GetPageProgress() const { return m_pageProgress; }
     wxGauge* GetJobProgress() const { return m_jobProgress; }
 
@@ -65,7 +66,6 @@ public:
     void RunAutoSubmitDialog(std::vector<SEARCHENGINE*>& sites);
     // The sites of "Auto Submit To All Sites" (or, with unsuccessfulOnly, "... To Unsuccessful Sites").
     static std::vector<SEARCHENGINE*> SitesToSubmit(bool unsuccessfulOnly);
-    bool HasBrowserEngine() const;
     void MarkProjectModified();
 
     // Job timers: a job command counts its job, then starts its timer; each tick animates the
@@ -86,6 +86,8 @@ private:
     void BuildAccelerators();
     void PlaceStatusControls();
     bool RouteToActiveView(wxEvent& event);
+    bool RouteToBrowser(wxEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
     void RefreshSiteStates();
 
     void OnCloseWindow(wxCloseEvent& event);
@@ -96,18 +98,18 @@ private:
     void OnInternetOption(wxCommandEvent& event);
     void OnViewBar(wxCommandEvent& event);
     void OnViewItem(wxCommandEvent& event);
-    void OnBrowserCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
     wxSplitterWindow* m_splitter = nullptr;
     wxWindow* m_leftHost = nullptr;
-    wxWindow* m_browse = nullptr;
+    CBrowseView* m_browse = nullptr;
     wxStaticText* m_statusText = nullptr;
     wxGauge* m_jobProgress = nullptr;
     wxGauge* m_pageProgress = nullptr;
     CItemView* m_itemView = nullptr;
     wxWeakRef<wxWindow> m_activeView;
     bool m_routing = false;
+    bool m_holdActiveView = false;
     wxTimer m_jobTimers[3];
     std::chrono::milliseconds m_jobPeriods[3];
 };

@@ -121,17 +121,11 @@ void CQuillmarkView::OnDown()
             frame->OpenSiteInBrowser(site, false, true);
 }
 
-wxPoint CQuillmarkView::ToListPoint(const wxMouseEvent& event) const
-{
-    const wxWindow* source = static_cast<const wxWindow*>(event.GetEventObject());
-    return source ? ScreenToClient(source->ClientToScreen(event.GetPosition())) : event.GetPosition();
-}
-
 void CQuillmarkView::OnLButtonDown(wxMouseEvent& event)
 {
     BecomeActive();
     int column = -1;
-    const long row = HitTestCell(ToListPoint(event), &column);
+    const long row = HitTestCell(event.GetPosition(), &column);
     // A click on the "Submit State" cell belongs to the state editor, which comes with the in-place
     // cell editors; until then it is an ordinary click.
     if (row != -1) {
@@ -146,7 +140,7 @@ void CQuillmarkView::OnLButtonDown(wxMouseEvent& event)
 
 void CQuillmarkView::OnLButtonDblClk(wxMouseEvent& event)
 {
-    const long row = HitTestCell(ToListPoint(event), nullptr);
+    const long row = HitTestCell(event.GetPosition(), nullptr);
     if (SEARCHENGINE* site = row != -1 ? RowSite(row) : nullptr)
         if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
             frame->OpenSiteInBrowser(site, true, true);
@@ -156,8 +150,7 @@ void CQuillmarkView::OnLButtonDblClk(wxMouseEvent& event)
 void CQuillmarkView::OnRButtonDown(wxMouseEvent& event)
 {
     BecomeActive();
-    const wxPoint point = ToListPoint(event);
-    const int which = PrepareContextMenu(HitTestCell(point, nullptr));
+    const int which = PrepareContextMenu(HitTestCell(event.GetPosition(), nullptr));
     wxMenu menu;
     if (which == MENU_AUTO) {
         menu.Append(ID_AUTO_SUBMIT_SELECTED, "Auto Submit");
@@ -165,7 +158,8 @@ void CQuillmarkView::OnRButtonDown(wxMouseEvent& event)
     } else {
         menu.Append(ID_OPEN_IN_NEW_WINDOW, "Open in New Window");
     }
-    PopupMenu(&menu, point);
+    // The list converts its client points as its rows window does.
+    PopupMenu(&menu, event.GetPosition());
 }
 
 void CQuillmarkView::OnCommand(wxCommandEvent& event)
@@ -215,11 +209,6 @@ void CQuillmarkView::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     if (event.GetId() == ID_EDIT_FINDNEXT) {
         event.Enable(CanFindNext());
-        return;
-    }
-    if (event.GetId() == ID_AUTO_SUBMIT_SELECTED || event.GetId() == ID_OPEN_IN_NEW_WINDOW) {
-        auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
-        event.Enable(frame && frame->HasBrowserEngine());
         return;
     }
     event.Enable(true);

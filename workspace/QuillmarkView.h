@@ -44,5 +44,4 @@ private:
     void OnRButtonDown(wxMouseEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
-    wxPoint ToListPoint(const wxMouseEvent& event) const;
 };

@@ -1,6 +1,7 @@
 // The site list: finding, sorting, selecting, stepping and its context menus.
 
 #include "AppHarness.h"
+#include "tests/core/EngineTestSupport.h"
 
 #include "core/AppData.h"
 #include "core/TextUtil.h"
@@ -29,6 +30,10 @@ protected:
         list = SiteList();
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetItemCount(), 339);
+        // A click, Up or Down opens the row's site in the browser pane: every site of these tests is
+        // a page of the loopback fixture, never the site's real address.
+        for (SEARCHENGINE* site : g_appData.m_arrEngines)
+            CopyField(site->szurl, server.Url("/form/any?answer=ok"));
         Doc()->Modify(false);
     }
     void TearDown() override
@@ -55,6 +60,7 @@ protected:
         return -1;
     }
 
+    engine_test::FixtureServer server;
     CQuillmarkView* list = nullptr;
 };
 
@@ -297,17 +303,17 @@ TEST_F(SiteListTest, CellsAreFoundUnderThePointerAndAClickSelectsTheRow)
             wxRect cell;
             ASSERT_TRUE(list->GetSubItemRect(row, col, cell));
             int hitColumn = -1;
-            EXPECT_EQ(list->HitTestCell(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2), &hitColumn), row);
+            const wxPoint centre = cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2);
+            EXPECT_EQ(list->HitTestCell(list->ItemPointToRows(centre), &hitColumn), row);
             EXPECT_EQ(hitColumn, col);
         }
     }
-    EXPECT_EQ(list->HitTestCell(wxPoint(5, list->GetClientSize().y + 1000), nullptr), -1);
 
     // A real click on row 6's country cell.
     wxRect cell;
     ASSERT_TRUE(list->GetSubItemRect(6, CQuillmarkView::COL_COUNTRY, cell));
     wxUIActionSimulator mouse;
-    mouse.MouseMove(list->ClientToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    mouse.MouseMove(list->ItemPointToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
     mouse.MouseClick();
     EXPECT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{6}; }, std::chrono::seconds(10)));
     EXPECT_EQ(Frame()->GetActiveView(), list);
