@@ -3,7 +3,10 @@
 // as a PNG file. Usage: quillmark_screenshot <file.png>
 
 #include "core/AppData.h"
+#include "core/IEView.h"
 #include "core/TextUtil.h"
+#include "tests/support/LoopbackServer.h"
+#include "workspace/BrowseView.h"
 #include "workspace/DomainDlg.h"
 #include "workspace/ItemView.h"
 #include "workspace/MainFrame.h"
@@ -30,6 +33,20 @@ namespace {
 std::string g_output;
 std::string g_home;
 
+// The submission page shown in the browser tab: a directory's form, served on loopback.
+const char kAddUrlPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Add your site</title>
+<style>body{font-family:sans-serif;margin:24px;color:#222} h1{font-size:20px;color:#2f6db5}
+label{display:block;margin-top:10px;font-size:13px} input,textarea{width:360px;padding:3px}
+button{margin-top:14px;padding:5px 14px}</style></head><body>
+<h1>Example Directory &mdash; add your site</h1>
+<form action="/thanks" method="post">
+<label>Site URL<input type="text" name="url"></label>
+<label>Site title<input type="text" name="title"></label>
+<label>Your e-mail<input type="text" name="email"></label>
+<label>Keywords<input type="text" name="keywords"></label>
+<label>Description<textarea name="description" rows="3"></textarea></label>
+<button type="submit">Submit site</button></form></body></html>)";
+
 // Types the sample website's details into the details dialog and confirms them.
 class SampleDetails : public wxModalDialogHook {
 protected:
@@ -45,6 +62,7 @@ protected:
             set(CDomainDlg::IDC_TITLE, "Harbour Bakery");
             set(CDomainDlg::IDC_EMAIL, "hello@harbourbakery.example");
             set(CDomainDlg::IDC_KEYWORD, "bakery, bread, cakes");
+            set(CDomainDlg::IDC_LONGDESCRIPT, "Fresh bread and cakes, baked every morning by the harbour.");
             static_cast<wxChoice*>(dialog->FindWindow(CDomainDlg::IDC_COUNTRY))->SetStringSelection("United Kingdom");
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
             ok.SetEventObject(dialog->FindWindow(wxID_OK));
@@ -85,11 +103,21 @@ public:
         sites->SetColumnWidth(CQuillmarkView::COL_NAME, 130);
         sites->SetColumnWidth(CQuillmarkView::COL_COUNTRY, 110);
         sites->SetColumnWidth(CQuillmarkView::COL_STATE, 110);
-        sites->SelectAndFocus(4);
+        sites->SelectAndFocus(0);
+
+        // The selected manual site shown in the browser pane, filled from the website's details. Its
+        // page is the loopback fixture above, never the site's real address.
+        m_server.Server().Get("/add-url", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kAddUrlPage, "text/html");
+        });
+        m_server.Start();
+        SEARCHENGINE* site = sites->RowSite(0);
+        CopyField(site->szurl, m_server.Url("/add-url"));
+        frame->OpenSiteInBrowser(site, false, true);
         frame->SetStatusText("Ready", 0);
 
         m_shot.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeShot(); });
-        m_shot.StartOnce(1500);
+        m_shot.StartOnce(4000);
         return true;
     }
 
@@ -119,6 +147,7 @@ private:
     }
 
     SampleDetails m_hook;
+    LoopbackServer m_server;
     wxTimer m_shot;
     int m_result = 0;
 };
