@@ -34,6 +34,16 @@ int CMainFrame::s_animationCounter = 0;
 
 namespace {
 
+// A click into a web page gives WebKit the keyboard focus without a focus event of wx's: the window's
+// own focus change tells the main window that the browser pane is now the active view.
+void OnWindowSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
+{
+    auto* frame = static_cast<CMainFrame*>(data);
+    CBrowseView* pane = frame->GetBrowseView();
+    if (widget && pane && pane->GetHandle() && gtk_widget_is_ancestor(widget, pane->GetHandle()))
+        frame->SetActiveView(pane);
+}
+
 // Every menu item's text; a shortcut text stands after the TAB.
 const std::map<int, const char*>& MenuTexts()
 {
@@ -217,6 +227,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnViewItem, this, ID_VIEW_ITEM_SITES, ID_VIEW_ITEM_LINKS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+    g_signal_connect(GetHandle(), "set-focus", G_CALLBACK(OnWindowSetFocus), this);
     // A browser tab chosen on the pane's tab strip becomes the active view.
     m_browse->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         SetActiveView(m_browse);
@@ -226,6 +237,8 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame()
 {
+    if (GetHandle())
+        g_signal_handlers_disconnect_by_data(GetHandle(), this);
     for (wxTimer& timer : m_jobTimers)
         timer.Stop();
 }

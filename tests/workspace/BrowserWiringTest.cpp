@@ -201,12 +201,21 @@ TEST_F(EngineWiring, BrowserButtonsActOnTheSelectedTab)
     EXPECT_TRUE(Loaded(tab, second->szurl));
 
     // Print preview belongs to the active view: the browser pane's tab, not the site list (whose
-    // printing comes with list printing).
+    // printing comes with list printing). A click into the page makes the tab the active view.
+    EXPECT_EQ(Frame()->GetActiveView(), list);
     EXPECT_FALSE(IsCommandEnabled(wxID_PREVIEW));
-    Frame()->SetActiveView(Pane());
+    EXPECT_TRUE(IsCommandEnabled(wxID_FIND));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(tab->GetScreenRect().GetPosition() + wxPoint(300, 400));
+    mouse.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->GetActiveView() == Pane(); }, 20s));
     EXPECT_TRUE(IsCommandEnabled(wxID_PREVIEW));
     EXPECT_FALSE(IsCommandEnabled(wxID_FIND));
-    Frame()->SetActiveView(list);
+    // A click into the list gives it the commands back.
+    mouse.MouseMove(CellCentre(2, CQuillmarkView::COL_RANK));
+    mouse.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->GetActiveView() == list; }, 20s));
+    EXPECT_TRUE(IsCommandEnabled(wxID_FIND));
 }
 
 TEST_F(EngineWiring, AutoSubmitOfTwelveSelectedSitesShowsTheirNewStates)
