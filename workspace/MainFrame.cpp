@@ -185,12 +185,6 @@ std::string CMainFrame::MenuText(int id)
     return it != MenuTexts().end() ? it->second : std::string();
 }
 
-std::vector<int> CMainFrame::CommandsWithKeys()
-{
-    return {wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_PRINT, wxID_FIND, wxID_CUT, wxID_COPY, wxID_PASTE,
-            ID_EDIT_SELECTALL, ID_EDIT_WEBSITE_INFO};
-}
-
 CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, "Kestry", wxDefaultPosition, wxSize(1024, 720))
 {

@@ -28,8 +28,6 @@ public:
 
     // The text of every menu item as the program shows it, shortcut text after a TAB included.
     static std::string MenuText(int id);
-    // The keys that act: these commands alone have a shortcut that works.
-    static std::vector<int> CommandsWithKeys();
 
     wxWindow* GetLeftPaneHost() const { return m_leftHost; }
     CBrowseView* GetBrowseView() const { return m_browse; }

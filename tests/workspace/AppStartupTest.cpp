@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -409,6 +410,45 @@ TEST_F(QuillmarkRun, EditWebsiteInfoChangesTheOpenProject)
     EXPECT_STREQ(g_appData.m_szHost, "moved.example.test");
     EXPECT_EQ(g_appData.m_arrEngines, records);
     EXPECT_TRUE(Doc()->IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuillmarkRun, RecentFileMenuOpensProjectsAndDropsVanishedOnes)
+{
+    StartNewProject();
+    const std::string first = TestFolder() + "/recent-a.qmk";
+    const std::string second = TestFolder() + "/recent-b.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(first)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(first));
+    {
+        WebsiteDetails other;
+        other.url = "http://second.example.test/";
+        DialogAnswerer answers(DetailsThen(other));
+        SendCommand(wxID_NEW);
+    }
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(second)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(second));
+
+    // The second entry is the first project.
+    wxMenu* project = Frame()->GetMenuBar()->GetMenu(0);
+    ASSERT_NE(project->FindChildItem(wxID_FILE2), nullptr);
+    EXPECT_EQ(project->FindChildItem(wxID_FILE2)->GetItemLabel().utf8_string(), "&2 " + first);
+    SendCommand(wxID_FILE2);
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), first);
+    EXPECT_STREQ(g_appData.m_szHost, "www.shop.example.test");
+    EXPECT_EQ(project->FindChildItem(wxID_FILE1)->GetItemLabel().utf8_string(), "&1 " + first);
+
+    // An entry whose file has gone is dropped with a message; the open project stays.
+    std::remove(second.c_str());
+    SendCommand(wxID_FILE2);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document."});
+    EXPECT_EQ(App().GetDocManager()->GetHistoryFilesCount(), 1u);
+    EXPECT_EQ(project->FindChildItem(wxID_FILE2), nullptr);
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), first);
+    EXPECT_EQ(SiteList()->GetItemCount(), 339);
 }
 
 }  // namespace
