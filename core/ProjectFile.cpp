@@ -8,6 +8,7 @@
 #include "UrlParts.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -83,12 +84,16 @@ int32_t TableRows(const PROPLIST* doc, const char* name)
     return 0;
 }
 
+// The saved count of a table's rows, bounded by the table: a corrupt count must not run for ever or
+// add empty records until memory runs out.
+int32_t SavedRowCount(const PROPLIST* doc, const char* countName, const char* tableName)
+{
+    return std::min(ReadCount(doc, countName), TableRows(doc, tableName));
+}
+
 void ApplySavedSiteStates(const PROPLIST* doc)
 {
-    int32_t count = ReadCount(doc, "m_searchengine_count");
-    int32_t rows = TableRows(doc, "m_searchengine");
-    if (count > rows)
-        count = rows;
+    const int32_t count = SavedRowCount(doc, "m_searchengine_count", "m_searchengine");
     for (int32_t r = 0; r < count; ++r) {
         std::string name = ReadCellText(doc, "m_searchengine", "szname", r);
         if (name.size() > 259)
@@ -108,11 +113,7 @@ void ApplySavedSiteStates(const PROPLIST* doc)
 
 void AppendSavedLinks(const PROPLIST* doc)
 {
-    int32_t count = ReadCount(doc, "m_link_count_me");
-    int32_t rows = TableRows(doc, "linkme");
-    // A count beyond the table would only add empty links; a corrupt count must not exhaust memory.
-    if (count > rows)
-        count = rows;
+    const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
     for (int32_t r = 0; r < count; ++r) {
         LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
         if (!link)
