@@ -770,6 +770,42 @@ TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
     EXPECT_FALSE(ok);
 }
 
+TEST_F(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
+{
+    // A script that waits on a promise when its document is replaced would be answered by WebKit only
+    // once the garbage collector reclaims it, if ever: the adapter answers as the new document commits.
+    Load("/page?n=1");
+    bool answered = false, ok = true, snapped = false;
+    std::string error;
+    m_browser->RunScript("await new Promise(() => {}); return 'never';", [&](bool k, const std::string& e) {
+        answered = true;
+        ok = k;
+        error = e;
+    });
+    // The adapter's own scripts sent as a navigation starts answer, one way or the other.
+    m_browser->TakeSnapshot(true, [&](bool, CPageSnapshot&, const std::string&) { snapped = true; });
+    Load("/page?n=2");
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("went away"), std::string::npos) << error;
+    EXPECT_TRUE(snapped);
+    // Scripts sent to the new document are not touched.
+    EXPECT_EQ(Script("return 'after';"), "after");
+
+    // So does a script whose page's process ends under it.
+    answered = false;
+    ok = true;
+    m_browser->RunScript("await new Promise(() => {}); return 'never';", [&](bool k, const std::string&) {
+        answered = true;
+        ok = k;
+    });
+    webkit_web_view_terminate_web_process(m_browser->GetNativeView());
+    ASSERT_TRUE(PumpUntil([&] { return answered; }));
+    EXPECT_FALSE(ok);
+    Load("/page?n=3");
+    EXPECT_EQ(Script("return 'again';"), "again");
+}
+
 TEST(NavigationStatus, MapsLoadErrorsOntoTheOriginalCodes)
 {
     struct Case {
