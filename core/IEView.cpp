@@ -264,7 +264,7 @@ void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
         FinishWalk();
         return;
     }
-    m_walkReport.elements = snapshot.GetDocumentElementCount();
+    m_walkReport.elements = snapshot.GetPageElementCount();
     m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(snapshot));
     ContinueWalk(0);
 }
@@ -317,11 +317,22 @@ void CIEView::ContinueWalk(size_t index)
             m_walkTextsRead = true;
             ++m_walkReport.scripts;
             const unsigned generation = m_walkGeneration;
-            const int after = element.GetPosition();
-            m_browser->ReadTexts(snapshot, after, WalkTexts(), [this, generation, after](bool ok, CPageTexts& texts, const std::string&) {
+            auto answer = [this, generation, index](bool ok, auto& result, const std::string&) {
                 if (generation == m_walkGeneration && m_walkInFlight)
-                    OnTexts(ok, texts, after);
-            });
+                    OnTexts(ok, result, index + 1);
+            };
+            if (snapshot.IsRootOnly()) {
+                // The page script judged the root an answer and the classifier did not: the page is
+                // looked at whole, every text read.
+                m_browser->TakeSnapshot(true, [answer](bool ok, CPageSnapshot& whole, const std::string& error) mutable {
+                    answer(ok, whole, error);
+                });
+            } else {
+                m_browser->ReadTexts(snapshot, element.GetPosition(), WalkTexts(),
+                                     [answer](bool ok, CPageTexts& texts, const std::string& error) mutable {
+                                         answer(ok, texts, error);
+                                     });
+            }
             return;
         }
     }
@@ -329,22 +340,33 @@ void CIEView::ContinueWalk(size_t index)
     ApplyWalk();
 }
 
-void CIEView::OnTexts(bool ok, CPageTexts& texts, int afterPosition)
+void CIEView::OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex)
 {
     if (!m_pSite) {
         FinishWalk();
         return;
     }
+    // The document went away between the scripts: nothing of the walk is applied.
     if (!ok || !m_walkSnapshot->MergeTexts(texts)) {
-        // The document went away between the scripts: nothing of the walk is applied.
         OnApplied(false, ApplyResult{});
         return;
     }
-    const auto& elements = m_walkSnapshot->Elements();
-    size_t index = 0;
-    while (index < elements.size() && elements[index].GetPosition() <= afterPosition)
-        ++index;
-    ContinueWalk(index);
+    ContinueWalk(resumeIndex);
+}
+
+void CIEView::OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex)
+{
+    if (!m_pSite) {
+        FinishWalk();
+        return;
+    }
+    if (!ok || !whole.IsHtml()) {
+        OnApplied(false, ApplyResult{});
+        return;
+    }
+    // The root was judged already; the rules go on from the element after it.
+    m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(whole));
+    ContinueWalk(resumeIndex);
 }
 
 void CIEView::ApplyWalk()

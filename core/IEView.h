@@ -92,7 +92,7 @@ public:
 
     // One element walk as the engine carried it out, for benchmarks and tests.
     struct WalkReport {
-        int elements = 0;         // elements of the snapshot
+        int elements = 0;         // elements of the page
         int texts = 0;            // of them, elements whose text was read
         int scripts = 0;          // script round trips of the walk: snapshot, texts after a trigger, apply
         bool applied = false;     // an apply script ran
@@ -129,7 +129,10 @@ private:
     // Runs the rules over the walk's snapshot from the element at index on, then applies the decisions;
     // reads the texts of the elements after the trigger first when it fires in the middle of the walk.
     void ContinueWalk(size_t index);
-    void OnTexts(bool ok, CPageTexts& texts, int afterPosition);
+    // The texts after the trigger, or the page read whole after a snapshot of its root alone; the rules
+    // go on at resumeIndex.
+    void OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex);
+    void OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex);
     void ApplyWalk();
     void OnApplied(bool ok, const ApplyResult& result);
     void CheckInputTriggers(CSnapshotElement& element, const InputReading& reading);

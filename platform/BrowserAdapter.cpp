@@ -845,7 +845,8 @@ void CBrowserAdapter::ReadTexts(const CPageSnapshot& snapshot, int afterPosition
     const std::vector<std::vector<std::string>> none;
     const auto& phrases = texts.scope == SnapshotTexts::Scope::Answers ? texts.phrases : none;
     arguments += ",\"phrases\":" + PhrasesJson(phrases);
-    arguments += ",\"budget\":" + std::to_string(m_snapshotBudget) + "}";
+    arguments += ",\"budget\":" + std::to_string(m_snapshotBudget);
+    arguments += ",\"keep\":" + std::to_string(kSnapshotsKept) + "}";
     const std::string body = std::string(kTextHelpersScript) + kTextsScript;
     EvaluateScript(body.c_str(), arguments, [done = std::move(done)](bool ok, const std::string& result) {
         if (!done)

@@ -31,63 +31,57 @@ const str = (v) => (v === undefined || v === null) ? '' : String(v);
 const upper = (s) => s.toUpperCase();
 const squeeze = (s) => s.replace(/\s+/g, '');
 const holds = (text, alternatives) => alternatives.some((alt) => alt.every((p) => text.includes(p)));
-const phrases = a.phrases.map((alt) => alt.map(upper));
-const squeezed = phrases.map((alt) => alt.map(squeeze));
+let phrases = null;
+let squeezed = null;
+const phrasesOf = () => phrases || (phrases = a.phrases.map((alt) => alt.map(upper)));
+const squeezedOf = () => squeezed || (squeezed = phrasesOf().map((alt) => alt.map(squeeze)));
 const textOf = (el) => str((el instanceof HTMLElement) ? el.innerText : el.textContent).trim();
 const pickTexts = (root, rootText) => {
     if (!(root instanceof HTMLElement))
         return 'all';
-    if (holds(squeeze(upper(rootText)), squeezed))
+    if (holds(squeeze(upper(rootText)), squeezedOf()))
         return 'all';
-    return holds(squeeze(upper(str(root.textContent))), squeezed) ? 'each' : 'none';
+    return holds(squeeze(upper(str(root.textContent))), squeezedOf()) ? 'each' : 'none';
 };
 let outside = null;
 const wants = (el) => {
     if (outside !== null && outside.contains(el))
         return false;
-    if (holds(squeeze(upper(str(el.textContent))), squeezed))
+    if (holds(squeeze(upper(str(el.textContent))), squeezedOf()))
         return true;
     outside = el;
     return false;
 };
 )JS";
 
-// Arguments: scope (0: no texts, 1: every element's text, 2: answers: the root's text, then, unless it
-// holds one of the phrases, the texts pickTexts keeps), phrases, budget (number of
-// characters), keep (number of snapshots kept).
-// Walks every element of the document in document order; keeps the elements in the world's global
-// object (which a new document replaces) for the text and apply scripts.
+// Arguments: scope (0: no texts, 1: every element's text, 2: answers: the root's text, then the texts
+// pickTexts keeps), phrases, budget (number of characters), keep (number of snapshots kept).
+// Lists the elements the engine needs in document order, in one of three shapes:
+// - document: every element of the document by its position (texts of every element, or those
+//   pickTexts keeps);
+// - forms: only the form elements (and the root with its text when answers are asked and no other
+//   text can matter), numbered among themselves: wrappers are made for these elements only; count
+//   says one more when other elements follow the last one;
+// - root: the root alone, when its text holds a phrase (the walk ends there).
+// Keeps the listed elements in the world's global object (which a new document replaces) for the text
+// and apply scripts.
 inline constexpr char kSnapshotScript[] = R"JS(
 const wanted = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'A', 'IMG']);
 const state = globalThis.__adapterSnapshots || (globalThis.__adapterSnapshots = { next: 1, list: [] });
 const id = state.next++;
 const all = document.getElementsByTagName('*');
-const count = all.length;
+let count = all.length;
+const root = count > 0 ? all[0] : null;
+const tagOf = (el) => str(el.tagName).toUpperCase();
 const nodes = [];
 const elements = [];
 const texts = [];
 let lastText = null;
 let used = 0;
 let truncated = false;
-let textTo = a.scope === 1 ? count : 0;
-let mode = a.scope === 1 ? 'all' : 'none';
-let rootText = null;
-if (a.scope === 2 && count > 0) {
-    rootText = textOf(all[0]);
-    textTo = holds(upper(rootText), phrases) ? 1 : count;
-    if (textTo === count)
-        mode = pickTexts(all[0], rootText);
-}
-let i = 0;
-for (; i < count; i++) {
-    const el = all[i];
-    const tag = str(el.tagName).toUpperCase();
-    const formLike = (el instanceof HTMLElement) && wanted.has(tag);
-    const withText = i < textTo && (i === 0 && rootText !== null || mode === 'all' || mode === 'each' && wants(el));
-    nodes.push(el);
-    if (!formLike && !withText)
-        continue;
-    const e = { i: i, tag: tag };
+// Lists the element at the position; false when the budget ran out.
+const add = (el, tag, formLike, position, text) => {
+    const e = { i: position, tag: tag };
     let size = tag.length + 24;
     if (formLike) {
         e.name = str(typeof el.name === 'string' ? el.name : el.getAttribute('name'));
@@ -119,52 +113,130 @@ for (; i < count; i++) {
             e.sel = el.selectedIndex;
         }
     }
-    if (withText) {
-        const t = i === 0 && rootText !== null ? rootText : textOf(el);
+    if (text !== null) {
         // Nested elements often have the same text: it is sent once.
-        if (t !== lastText) {
-            texts.push(t);
-            lastText = t;
-            size += t.length;
-        }
-        e.t = texts.length - 1;
+        if (text !== lastText)
+            size += text.length;
+        e.t = text !== lastText ? texts.length : texts.length - 1;
     }
     if (used + size > a.budget) {
         truncated = true;
-        nodes.pop();
-        break;
+        return false;
+    }
+    if (text !== null && text !== lastText) {
+        texts.push(text);
+        lastText = text;
     }
     used += size;
     elements.push(e);
+    nodes.push(el);
+    return true;
+};
+let shape = 'document';
+let textTo = 0;
+let mode = a.scope === 1 ? 'all' : 'none';
+let rootText = null;
+if (a.scope === 2 && root !== null) {
+    rootText = textOf(root);
+    if (holds(upper(rootText), phrasesOf()))
+        shape = 'root';
+    else
+        mode = pickTexts(root, rootText);
 }
-state.list.push({ id: id, doc: document, nodes: nodes, used: used });
+if (mode === 'none' && shape !== 'root' && !(root !== null && wanted.has(tagOf(root))))
+    shape = 'forms';
+if (shape === 'root') {
+    add(root, tagOf(root), false, 0, rootText);
+    textTo = 1;
+} else if (shape === 'forms') {
+    if (rootText !== null)
+        add(root, tagOf(root), false, 0, rootText);
+    const list = document.querySelectorAll('input,textarea,select,a,img');
+    for (let k = 0; k < list.length && !truncated; k++) {
+        const el = list[k];
+        const tag = tagOf(el);
+        if ((el instanceof HTMLElement) && wanted.has(tag))
+            add(el, tag, true, nodes.length, null);
+    }
+    const last = nodes.length > 0 ? nodes[nodes.length - 1] : null;
+    count = nodes.length + (!truncated && count > 0 && all[count - 1] !== last ? 1 : 0);
+    textTo = rootText !== null ? count : 0;
+} else {
+    textTo = a.scope === 0 ? 0 : count;
+    for (let i = 0; i < count; i++) {
+        const el = all[i];
+        const tag = tagOf(el);
+        const formLike = (el instanceof HTMLElement) && wanted.has(tag);
+        const withText = a.scope !== 0 && (i === 0 && rootText !== null || mode === 'all' || mode === 'each' && wants(el));
+        if (!formLike && !withText)
+            continue;
+        if (!add(el, tag, formLike, i, withText ? (i === 0 && rootText !== null ? rootText : textOf(el)) : null))
+            break;
+    }
+}
+const positions = elements.map((e) => e.i);
+let byPosition = nodes;
+if (shape === 'document') {
+    byPosition = [];
+    nodes.forEach((el, k) => { byPosition[positions[k]] = el; });
+}
+state.list.push({ id: id, doc: document, nodes: nodes, positions: positions, byPosition: byPosition,
+                  truncated: truncated, used: used });
 while (state.list.length > a.keep)
     state.list.shift();
 return JSON.stringify({
     v: 2, id: id, url: str(document.URL), title: str(document.title),
-    html: document instanceof HTMLDocument, truncated: truncated, count: count,
-    textFrom: 0, textTo: Math.min(textTo, i), texts: texts, elements: elements
+    html: document instanceof HTMLDocument, shape: shape, truncated: truncated, count: count, total: all.length,
+    textFrom: 0, textTo: textTo, texts: texts, elements: elements
 });
 )JS";
 
-// Arguments: snapshot (the snapshot's id), after (a position), all (true: every text), phrases, budget.
-// The texts of the snapshot's elements after the position (those pickTexts keeps, unless all), read
-// now; the snapshot's budget goes on.
+// Arguments: snapshot (the snapshot's id), after (the position of one of its elements), all (true:
+// every text), phrases, budget, keep. The texts of the elements that follow that element in the
+// document now (those pickTexts keeps, unless all); the snapshot's budget goes on. The snapshot's
+// elements are numbered anew by their document positions (remap: the new position of each listed
+// element, count: the document's elements), as a snapshot of its own (renumbered: its id); the answer
+// is stale when one of them left the document.
 inline constexpr char kTextsScript[] = R"JS(
-const out = { v: 2, id: a.snapshot, stale: false, truncated: false, from: a.after + 1, to: a.after + 1, texts: [], elements: [] };
+const out = { v: 2, id: a.snapshot, stale: false, truncated: false, from: 0, to: 0, texts: [], elements: [] };
 const state = globalThis.__adapterSnapshots;
 const snap = state ? state.list.find((s) => s.id === a.snapshot) : undefined;
-if (!snap || snap.doc !== document) {
+const listed = snap ? snap.positions.indexOf(a.after) : -1;
+if (!snap || snap.doc !== document || listed < 0) {
     out.stale = true;
     return JSON.stringify(out);
 }
-const nodes = snap.nodes;
+const all = document.getElementsByTagName('*');
+const nodes = [];
+const where = new Map();
+for (let i = 0; i < all.length; i++) {
+    nodes.push(all[i]);
+    where.set(all[i], i);
+}
+const remap = snap.nodes.map((el) => where.has(el) ? where.get(el) : -1);
+if (remap.some((p) => p < 0)) {
+    out.stale = true;
+    return JSON.stringify(out);
+}
+out.remap = remap;
+out.count = nodes.length;
+// The snapshot numbered anew is a snapshot of its own, for the apply script; the old one stays.
+const byPosition = [];
+snap.nodes.forEach((el, k) => { byPosition[remap[k]] = el; });
+const renumbered = { id: state.next++, doc: document, nodes: snap.nodes, positions: remap, byPosition: byPosition,
+                     truncated: snap.truncated, used: snap.used };
+state.list.push(renumbered);
+while (state.list.length > a.keep)
+    state.list.shift();
+out.renumbered = renumbered.id;
+const end = snap.truncated ? (remap.length > 0 ? remap[remap.length - 1] + 1 : 0) : nodes.length;
 const root = nodes.length > 0 ? nodes[0] : null;
 const mode = a.all || root === null ? 'all' : pickTexts(root, textOf(root));
 let lastText = null;
-let i = a.after + 1;
+out.from = remap[listed] + 1;
+let i = out.from;
 if (mode !== 'none') {
-    for (; i < nodes.length; i++) {
+    for (; i < end; i++) {
         const el = nodes[i];
         if (mode === 'each' && !wants(el))
             continue;
@@ -173,11 +245,11 @@ if (mode !== 'none') {
         let size = tag.length + 16;
         if (t !== lastText)
             size += t.length;
-        if (snap.used + size > a.budget) {
+        if (renumbered.used + size > a.budget) {
             out.truncated = true;
             break;
         }
-        snap.used += size;
+        renumbered.used += size;
         if (t !== lastText) {
             out.texts.push(t);
             lastText = t;
@@ -185,7 +257,7 @@ if (mode !== 'none') {
         out.elements.push({ i: i, tag: tag, t: out.texts.length - 1 });
     }
 }
-out.to = Math.max(out.from, out.truncated ? i : nodes.length);
+out.to = Math.max(out.from, out.truncated ? i : end);
 return JSON.stringify(out);
 )JS";
 
@@ -199,7 +271,7 @@ if (!snap || snap.doc !== document) {
     return JSON.stringify(result);
 }
 for (const d of a.decisions) {
-    const el = snap.nodes[d.i];
+    const el = snap.byPosition[d.i];
     if (!el || !el.isConnected || el.ownerDocument !== document || String(el.tagName).toUpperCase() !== d.tag) {
         result.skipped++;
         continue;

@@ -60,16 +60,34 @@ bool CPageSnapshot::TextKnownAt(int position) const
 
 bool CPageSnapshot::MergeTexts(const CPageTexts& texts)
 {
-    if (texts.GetSnapshotId() != m_id || texts.IsStale() || texts.GetFrom() < 0 ||
-        texts.GetTo() > m_documentElementCount || texts.GetFrom() > texts.GetTo())
+    const std::vector<int>& remap = texts.GetRemap();
+    const int count = texts.GetDocumentElementCount();
+    if (texts.GetSnapshotId() != m_id || texts.IsStale() || remap.size() != m_elements.size() ||
+        texts.GetTo() > count)
         return false;
-    // An element already listed must come back with its own tag, or the texts are not of this snapshot.
-    auto byPosition = [](const CSnapshotElement& e, int position) { return e.m_position < position; };
+    // The snapshot's elements keep their order in the document; an element listed again among the texts
+    // must come back with its own tag.
+    for (size_t k = 0; k < remap.size(); ++k)
+        if (remap[k] < 0 || remap[k] >= count || (k > 0 && remap[k] <= remap[k - 1]))
+            return false;
     for (const auto& entry : texts.Entries()) {
-        const auto at = std::lower_bound(m_elements.begin(), m_elements.end(), entry.position, byPosition);
-        if (at != m_elements.end() && at->m_position == entry.position && at->m_tag != entry.tag)
+        const auto at = std::lower_bound(remap.begin(), remap.end(), entry.position);
+        if (at != remap.end() && *at == entry.position &&
+            m_elements[static_cast<size_t>(at - remap.begin())].m_tag != entry.tag)
             return false;
     }
+    bool moved = false;
+    for (size_t k = 0; k < remap.size(); ++k) {
+        moved = moved || m_elements[k].m_position != remap[k];
+        m_elements[k].m_position = remap[k];
+    }
+    // Texts read before for positions that moved no longer say where they belong.
+    if (moved || count != m_documentElementCount)
+        m_textRanges.clear();
+    m_documentElementCount = count;
+    m_shape = Shape::Document;
+    m_id = texts.GetRenumberedId();
+
     std::vector<CSnapshotElement> merged;
     merged.reserve(m_elements.size() + texts.Entries().size());
     auto next = m_elements.begin();
@@ -194,11 +212,17 @@ bool ParsePageSnapshot(std::string_view json, CPageSnapshot& out, std::string* e
         !ReadRequiredString(root, "title", snap.m_title) || !ReadBool(root, "html", snap.m_isHtml) ||
         !ReadBool(root, "truncated", snap.m_truncated) ||
         !ReadInt(root, "count", 0, INT_MAX, snap.m_documentElementCount) ||
+        !ReadInt(root, "total", 0, INT_MAX, snap.m_pageElementCount) ||
         !ReadInt(root, "textFrom", 0, snap.m_documentElementCount, textFrom) ||
         !ReadInt(root, "textTo", textFrom, snap.m_documentElementCount, textTo))
         return Fail(error, "snapshot header member missing or of the wrong type");
     if (textTo > textFrom)
         snap.m_textRanges.emplace_back(textFrom, textTo);
+    std::string shape;
+    if (!ReadRequiredString(root, "shape", shape) || (shape != "document" && shape != "forms" && shape != "root"))
+        return Fail(error, "unknown snapshot shape");
+    snap.m_shape = shape == "root" ? CPageSnapshot::Shape::Root
+                   : shape == "forms" ? CPageSnapshot::Shape::Forms : CPageSnapshot::Shape::Document;
 
     std::vector<std::shared_ptr<const std::string>> texts;
     if (!ReadTexts(root, texts))
@@ -263,6 +287,18 @@ bool ParsePageTexts(std::string_view json, CPageTexts& out, std::string* error)
         !ReadBool(root, "truncated", texts.m_truncated) || !ReadInt(root, "from", 0, INT_MAX, texts.m_from) ||
         !ReadInt(root, "to", texts.m_from, INT_MAX, texts.m_to))
         return Fail(error, "texts header member missing or of the wrong type");
+    if (!texts.m_stale) {
+        const CJsonValue* remap = root.Find("remap");
+        if (!remap || !remap->IsArray() || !ReadInt(root, "count", 0, INT_MAX, texts.m_count) ||
+            texts.m_to > texts.m_count || !ReadInt(root, "renumbered", 0, INT_MAX, texts.m_renumberedId))
+            return Fail(error, "texts without the snapshot's new positions");
+        for (const auto& item : remap->GetArray()) {
+            int64_t position = 0;
+            if (!item.GetInt(position, 0, static_cast<int64_t>(texts.m_count) - 1))
+                return Fail(error, "a new position out of range");
+            texts.m_remap.push_back(static_cast<int>(position));
+        }
+    }
     std::vector<std::shared_ptr<const std::string>> table;
     if (!ReadTexts(root, table))
         return Fail(error, "texts missing or not strings");

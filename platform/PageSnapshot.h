@@ -77,9 +77,19 @@ public:
     bool IsHtml() const { return m_isHtml; }      // false: not an HTML document, not to be walked
     // True when the page was too large: the elements (in document order) stop before its end.
     bool IsTruncated() const { return m_truncated; }
+    // The positions the elements are numbered in: the document's elements, or (a snapshot of the form
+    // elements alone) the listed elements, and one more when other elements follow the last one.
     int GetDocumentElementCount() const { return m_documentElementCount; }
+    // The number of elements the document had.
+    int GetPageElementCount() const { return m_pageElementCount; }
     // The position after the last element the snapshot covers (the count, unless truncated).
     int GetEndPosition() const;
+    // What was listed: the elements by their document positions; the form elements alone (with the
+    // root first when texts were asked and no other can matter), numbered among themselves; or the root
+    // alone, its text holding an answer (the rest of the page was not looked at).
+    enum class Shape { Document, Forms, Root };
+    Shape GetShape() const { return m_shape; }
+    bool IsRootOnly() const { return m_shape == Shape::Root; }
 
     // Texts were read for some positions (TextKnownAt).
     bool HasTexts() const { return !m_textRanges.empty(); }
@@ -94,8 +104,9 @@ public:
 
     bool HasDecisions() const;
 
-    // Adds the texts read later for this snapshot (elements not yet listed are inserted in their place).
-    // False, changing nothing, when they belong to another snapshot or reach outside it.
+    // Adds the texts read later for this snapshot: its elements take their document positions, and
+    // elements not yet listed are inserted in their place. False, changing nothing, when the texts belong
+    // to another snapshot or do not fit it.
     bool MergeTexts(const CPageTexts& texts);
 
 private:
@@ -106,18 +117,27 @@ private:
     std::string m_title;
     bool m_isHtml = false;
     bool m_truncated = false;
+    Shape m_shape = Shape::Document;
     int m_documentElementCount = 0;
+    int m_pageElementCount = 0;
     std::vector<std::pair<int, int>> m_textRanges;   // [from, to) of positions whose texts were read
     std::vector<CSnapshotElement> m_elements;
 };
 
-// Texts read after a snapshot for its elements after a position (the engine needs them only once a
-// trigger fired in the middle of a walk).
+// Texts read after a snapshot for the elements after one of its elements (the engine needs them only
+// once a trigger fired in the middle of a walk). Positions are the document's: the snapshot's elements
+// are numbered anew by GetRemap.
 class CPageTexts {
 public:
     int GetSnapshotId() const { return m_snapshotId; }
-    bool IsStale() const { return m_stale; }          // the snapshot's document is gone: nothing was read
+    // The snapshot's document is gone, or one of its elements left it: nothing was read.
+    bool IsStale() const { return m_stale; }
     bool IsTruncated() const { return m_truncated; }  // the snapshot's budget ran out before the end
+    // The document position of each element of the snapshot, in its order; the document's element count;
+    // the id the snapshot numbered so goes by (for the apply script).
+    const std::vector<int>& GetRemap() const { return m_remap; }
+    int GetRenumberedId() const { return m_renumberedId; }
+    int GetDocumentElementCount() const { return m_count; }
     // Texts were read for the positions [from, to): an element there that is not listed has none that matters.
     int GetFrom() const { return m_from; }
     int GetTo() const { return m_to; }
@@ -134,6 +154,9 @@ private:
     int m_snapshotId = 0;
     bool m_stale = false;
     bool m_truncated = false;
+    std::vector<int> m_remap;
+    int m_renumberedId = 0;
+    int m_count = 0;
     int m_from = 0;
     int m_to = 0;
     std::vector<Entry> m_entries;

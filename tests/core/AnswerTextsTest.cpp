@@ -124,7 +124,8 @@ protected:
     void SetUp() override
     {
         for (const auto& [name, body] : TrickyPages()) {
-            const std::string page = Page("Page " + name, body);
+            // Links at the start, in the middle and at the end: places where a trigger could fire.
+            const std::string page = Page("Page " + name, "<a href='#1'>one</a>" + body + "<a href='#2'>two</a>");
             m_server.Server().Get("/" + name, [page](const httplib::Request&, httplib::Response& res) {
                 res.set_content(page, "text/html; charset=utf-8");
             });
@@ -210,22 +211,32 @@ TEST_F(AnswerTextsBrowserTest, EveryTextThatDecidesIsRead)
         ASSERT_TRUE(PumpUntil([&] { return m_loads > before; }));
         const CPageSnapshot full = Snapshot(SnapshotTexts{SnapshotTexts::Scope::All, {}});
         ASSERT_FALSE(full.Elements().empty());
+        const bool rootDecides = Decides(full.Elements()[0].GetText(), site.get());
+        deciding += rootDecides ? 1 : 0;
 
         // The answer page: the root first; when it decides, the walk ends there and nothing else is read.
         const CPageSnapshot filtered = Snapshot(answers);
         ASSERT_TRUE(filtered.TextKnownAt(0));
         ASSERT_TRUE(filtered.Elements()[0].HasText());
         EXPECT_EQ(filtered.Elements()[0].GetText(), full.Elements()[0].GetText());
-        if (Decides(full.Elements()[0].GetText(), site.get()))
-            ++deciding;
-        else
+        if (filtered.GetShape() == CPageSnapshot::Shape::Document) {
             ExpectDecidingTextsKept(full, filtered, 0, site.get(), deciding);
+        } else if (!rootDecides) {
+            // The root alone, or with the form elements: no other text may decide.
+            EXPECT_EQ(filtered.GetShape(), CPageSnapshot::Shape::Forms);
+            for (const CSnapshotElement& e : full.Elements())
+                EXPECT_TRUE(e.GetPosition() == 0 || !Decides(e.GetText(), site.get())) << e.GetTag() << ": " << e.GetText();
+        }
 
-        // A trigger fired at an element: the texts after it, read by the text script.
+        // A trigger fired at one of the form elements: the texts after it, read by the text script.
         const CPageSnapshot forms = Snapshot(SnapshotTexts{});
-        for (int after : {0, 3, full.GetDocumentElementCount() / 2}) {
+        ASSERT_EQ(forms.GetShape(), CPageSnapshot::Shape::Forms);
+        ASSERT_FALSE(forms.Elements().empty());
+        for (size_t k = 0; k < forms.Elements().size(); ++k) {
             CPageSnapshot later = forms;
-            ASSERT_TRUE(later.MergeTexts(Texts(forms, after, answers)));
+            ASSERT_TRUE(later.MergeTexts(Texts(forms, forms.Elements()[k].GetPosition(), answers)));
+            const int after = later.Elements()[k].GetPosition();
+            EXPECT_EQ(full.Elements()[static_cast<size_t>(after)].GetTag(), forms.Elements()[k].GetTag());
             ExpectDecidingTextsKept(full, later, after, site.get(), deciding);
         }
     }
@@ -242,8 +253,12 @@ TEST_F(AnswerTextsBrowserTest, PagesThatSayNothingNeedOnlyTheRootsText)
     m_browser->Navigate(m_server.Url("/nothing"));
     ASSERT_TRUE(PumpUntil([&] { return m_loads > before; }));
     const CPageSnapshot s = Snapshot(answers);
-    ASSERT_EQ(s.Elements().size(), 1u);
+    // The root's text, and the form elements (the two links) without any text.
+    EXPECT_EQ(s.GetShape(), CPageSnapshot::Shape::Forms);
+    ASSERT_EQ(s.Elements().size(), 3u);
     EXPECT_EQ(s.Elements()[0].GetTag(), "HTML");
+    EXPECT_EQ(s.Elements()[1].GetTag(), "A");
+    EXPECT_FALSE(s.Elements()[1].HasText());
     EXPECT_TRUE(s.TextKnownAt(s.GetDocumentElementCount() - 1));   // the others were left out as unable to decide
 }
 

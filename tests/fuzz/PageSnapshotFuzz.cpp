@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(texts.GetFrom() <= texts.GetTo());
         CPageSnapshot target;
         const std::string form = "{\"v\":2,\"id\":" + std::to_string(texts.GetSnapshotId()) +
-                                 ",\"url\":\"\",\"title\":\"\",\"html\":true,\"truncated\":false,\"count\":64,"
-                                 "\"textFrom\":0,\"textTo\":0,\"texts\":[],\"elements\":[{\"i\":3,\"tag\":\"INPUT\"},"
-                                 "{\"i\":12,\"tag\":\"A\"}]}";
+                                 ",\"url\":\"\",\"title\":\"\",\"html\":true,\"shape\":\"forms\",\"truncated\":false,"
+                                 "\"count\":3,\"total\":64,\"textFrom\":0,\"textTo\":0,\"texts\":[],\"elements\":[{\"i\":0,\"tag\":\"INPUT\"},"
+                                 "{\"i\":1,\"tag\":\"A\"}]}";
         Check(ParsePageSnapshot(form, target));
         const bool merged = target.MergeTexts(texts);
         int last = -1;

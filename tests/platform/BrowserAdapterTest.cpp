@@ -365,11 +365,20 @@ TEST_F(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
     EXPECT_NE(pageText.find("Sign up"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("Read the terms"), std::string::npos) << pageText;
     EXPECT_EQ(pageText.find("hijacked"), std::string::npos);
-    for (const auto& e : s.Elements()) {
-        const auto& same = t.Elements()[static_cast<size_t>(e.GetPosition())];
-        EXPECT_EQ(same.GetTag(), e.GetTag());
-        EXPECT_EQ(same.GetName(), e.GetName());
+    // The form elements alone are numbered among themselves; they are the same, in the same order.
+    EXPECT_EQ(s.GetShape(), CPageSnapshot::Shape::Forms);
+    EXPECT_EQ(t.GetShape(), CPageSnapshot::Shape::Document);
+    std::vector<std::string> formsOfWhole;
+    for (const auto& e : t.Elements())
+        if (e.GetTag() == "INPUT" || e.GetTag() == "TEXTAREA" || e.GetTag() == "SELECT" || e.GetTag() == "A" || e.GetTag() == "IMG")
+            formsOfWhole.push_back(e.GetTag() + " " + e.GetName() + " " + e.GetHref());
+    std::vector<std::string> forms;
+    for (size_t k = 0; k < s.Elements().size(); ++k) {
+        EXPECT_EQ(s.Elements()[k].GetPosition(), static_cast<int>(k));
+        forms.push_back(s.Elements()[k].GetTag() + " " + s.Elements()[k].GetName() + " " + s.Elements()[k].GetHref());
     }
+    EXPECT_EQ(forms, formsOfWhole);
+    EXPECT_EQ(s.GetDocumentElementCount(), static_cast<int>(s.Elements().size()));   // the image ends the page
     const auto it = std::find_if(t.Elements().begin(), t.Elements().end(), [](const auto& e) { return e.GetTag() == "H1"; });
     ASSERT_NE(it, t.Elements().end());
     EXPECT_EQ(it->GetText(), "Sign up");
