@@ -419,6 +419,14 @@ struct CBrowserAdapterSignals {
         Answer(pending.get(), value, error);
     }
 
+    // The arguments of the adapter's own scripts are set: their value is nothing.
+    static void ArgumentsSet(GObject* source, GAsyncResult* result, gpointer)
+    {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value)
+            g_object_unref(value);
+    }
+
     static void EvaluateFinished(GObject* source, GAsyncResult* result, gpointer data)
     {
         std::unique_ptr<CBrowserAdapter::Pending> pending(static_cast<CBrowserAdapter::Pending*>(data));
@@ -765,12 +773,17 @@ void CBrowserAdapter::EvaluateScript(const char* body, const std::string& argume
         return;
     }
     // A plain call, not an async function: its value comes back as soon as it returns, without waiting
-    // on a promise that a document going away would never settle.
+    // on a promise that a document going away would never settle. The arguments go first, in a script
+    // of their own, so that the body's text is always the same: the page's script engine compiles it
+    // once and finds it in its cache from then on. The two arrive in order; should a new document come
+    // between them, the body finds no arguments and fails, as a script whose page went away.
+    // Its value is nothing, so that nothing is sent back.
+    const std::string setArguments = std::string("globalThis.__adapterArguments = ") + arguments + "; undefined;";
+    webkit_web_view_evaluate_javascript(m_view, setArguments.c_str(), static_cast<gssize>(setArguments.size()),
+                                        kAdapterScriptWorld, nullptr, nullptr, CBrowserAdapterSignals::ArgumentsSet, nullptr);
     std::string source = "(function (a) {\n";
     source += body;
-    source += "\n})(";
-    source += arguments;
-    source += ");";
+    source += "\n})(globalThis.__adapterArguments);";
     Pending* pending = AddPending(std::move(done));
     webkit_web_view_evaluate_javascript(m_view, source.c_str(), static_cast<gssize>(source.size()), kAdapterScriptWorld,
                                         nullptr, nullptr, CBrowserAdapterSignals::EvaluateFinished, pending);

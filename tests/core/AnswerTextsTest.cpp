@@ -74,9 +74,10 @@ TEST(AnswerPhrases, HoldExactlyTheTextsTheClassifierDecidesOn)
             for (const auto& b : pieces)
                 for (const auto& c : pieces) {
                     const std::string text = a + b + c;
-                    if (Utf8CharCount(text) > 1)
+                    if (Utf8CharCount(text) > 1) {
                         ASSERT_EQ(HoldsPhrase(text, phrases), Decides(text, site.get()))
                             << "[" << text << "] site word [" << site->szsuccess << "]";
+                    }
                 }
     }
 

@@ -1,4 +1,5 @@
 #include "platform/BrowserAdapter.h"
+#include "platform/Json.h"
 
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -691,7 +692,12 @@ TEST_F(BrowserAdapterTest, PageTextAndScriptsInAHiddenWindow)
     EXPECT_EQ(text.find("hidden words"), std::string::npos) << text;
 
     EXPECT_EQ(Script("return 'a' + 'b';"), "ab");
-    EXPECT_EQ(Script("return {n: 1, s: 'x'};"), "{\"n\":1,\"s\":\"x\"}");
+    CJsonValue object;   // other values come as JSON (its member order is WebKit's)
+    ASSERT_TRUE(ParseJson(Script("return {n: 1, s: 'x'};"), object));
+    ASSERT_TRUE(object.IsObject());
+    EXPECT_EQ(object.Find("n")->GetNumber(), 1);
+    EXPECT_EQ(object.Find("s")->GetString(), "x");
+    EXPECT_EQ(object.GetObject().size(), 2u);
     EXPECT_EQ(Script("return undefined;"), "");
     // The adapter's world is its own: the page's globals are not there.
     EXPECT_EQ(Script("return typeof secret;"), "undefined");
