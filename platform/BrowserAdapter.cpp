@@ -776,8 +776,8 @@ void CBrowserAdapter::EvaluateScript(const char* body, const std::string& argume
     // on a promise that a document going away would never settle. The arguments go first, in a script
     // of their own, so that the body's text is always the same: the page's script engine compiles it
     // once and finds it in its cache from then on. The two arrive in order; should a new document come
-    // between them, the body finds no arguments and fails, as a script whose page went away.
-    // Its value is nothing, so that nothing is sent back.
+    // between them, the body finds no arguments and fails, as a script whose page went away. The first
+    // one's value is nothing, so that nothing comes back from it.
     const std::string setArguments = std::string("globalThis.__adapterArguments = ") + arguments + "; undefined;";
     webkit_web_view_evaluate_javascript(m_view, setArguments.c_str(), static_cast<gssize>(setArguments.size()),
                                         kAdapterScriptWorld, nullptr, nullptr, CBrowserAdapterSignals::ArgumentsSet, nullptr);

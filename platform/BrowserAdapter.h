@@ -140,13 +140,18 @@ public:
     // The text of the page (document.documentElement.innerText).
     void GetPageText(ScriptDone done);
     // One script: every element the engine needs, in document order: the INPUT, TEXTAREA, SELECT, A and
-    // IMG elements, and the elements whose (trimmed) text was read as texts asks.
+    // IMG elements, and the elements whose (trimmed) text was read as texts asks. Without texts to read
+    // (or with Scope::Answers when no text but the root's can hold a phrase), the form elements alone are
+    // listed, numbered among themselves (CPageSnapshot::Shape::Forms); with Scope::Answers and a root
+    // whose text holds a phrase, the root alone (Shape::Root).
     void TakeSnapshot(const SnapshotTexts& texts, SnapshotDone done);
     // Without texts, or with every element's text.
     void TakeSnapshot(bool withTexts, SnapshotDone done);
-    // One script: the texts of the snapshot's elements after the position, read now, as texts asks
-    // (Scope::None reads none). The snapshot's budget goes on; when its document was replaced the answer
-    // is stale (IsStale) and holds nothing.
+    // One script: the texts of the elements that follow the snapshot's element at afterPosition in the
+    // document, read now, as texts asks (Scope::None reads none), with the snapshot's elements numbered
+    // anew by their document positions (CPageSnapshot::MergeTexts takes both in). The snapshot's budget
+    // goes on; when its document was replaced or one of its elements left it, the answer is stale
+    // (IsStale) and holds nothing.
     void ReadTexts(const CPageSnapshot& snapshot, int afterPosition, const SnapshotTexts& texts, TextsDone done);
     // One script: the decisions recorded on the snapshot's elements, in document order (values and
     // options are set without firing events, as a script would; a click is a click()). Elements are
