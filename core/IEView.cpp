@@ -22,6 +22,7 @@ enum { kTimeoutTimerId = 1, kStopTimerId = 2, kWalkWatchdogId = 3 };
 std::chrono::milliseconds g_defaultTimeout{160000};
 std::chrono::milliseconds g_defaultStopPoll{1000};
 CIEView::WalkObserver g_walkObserver;
+bool g_fullTextWalks = false;
 
 } // namespace
 
@@ -95,6 +96,31 @@ void CIEView::SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chr
 void CIEView::SetWalkObserver(WalkObserver observer)
 {
     g_walkObserver = std::move(observer);
+}
+
+void CIEView::SetFullTextWalksForTesting(bool full)
+{
+    g_fullTextWalks = full;
+}
+
+bool CIEView::AnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases)
+{
+    // Kept in step with ClassifyAnswer: every word it looks for is here, or is contained in one that is
+    // ("ALREADY SUBMITTED" holds "ALREADY", "THANKS" and "THANK YOU FOR" hold "THANK").
+    phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
+    bool exact = true;
+    if (site) {
+        for (const std::string& word : {UpperAscii(FieldText(site->szsuccess)), UpperAscii(FieldText(site->szalready))}) {
+            if (word.empty())
+                continue;
+            // The page compares UTF-16 texts: a word that is not UTF-8, or that holds the replacement
+            // character standing for what could not be read, could match here and not there.
+            if (!IsValidUtf8(word) || word.find("\xEF\xBF\xBD") != std::string::npos)
+                exact = false;
+            phrases.insert(phrases.begin(), std::vector<std::string>{word});
+        }
+    }
+    return exact;
 }
 
 void CIEView::SetTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
@@ -213,17 +239,29 @@ void CIEView::WalkDocument()
     }
     m_walkInFlight = true;
     m_walkClickRecorded = false;
+    m_walkTextsRead = false;
     const unsigned generation = ++m_walkGeneration;
     m_walkWatchdog.StartOnce(kWalkWatchdogMs);
     m_walkReport = WalkReport{};
     m_walkReport.scripts = 1;
     m_walkStart = std::chrono::steady_clock::now();
-    // An automatic site may reach step 3 in the middle of the walk, and then needs the texts of the
-    // elements after the trigger; a browser tab never judges texts.
-    m_browser->TakeSnapshot(m_bAuto, [this, generation](bool ok, CPageSnapshot& snapshot, const std::string&) {
+    m_browser->TakeSnapshot(WalkTexts(), [this, generation](bool ok, CPageSnapshot& snapshot, const std::string&) {
         if (generation == m_walkGeneration && m_walkInFlight)
             OnSnapshot(ok, snapshot);
     });
+}
+
+SnapshotTexts CIEView::WalkTexts() const
+{
+    SnapshotTexts texts;
+    // A browser tab never judges texts; below step 3 none is judged unless a trigger fires, and then
+    // the texts after it are read.
+    if (!m_bAuto || (m_nStep != STEP_CLICKED && !g_fullTextWalks))
+        return texts;
+    texts.scope = SnapshotTexts::Scope::All;
+    if (!g_fullTextWalks && AnswerPhrases(m_pSite, texts.phrases))
+        texts.scope = SnapshotTexts::Scope::Answers;
+    return texts;
 }
 
 void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
@@ -233,18 +271,122 @@ void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
         FinishWalk();
         return;
     }
-    m_walkReport.elements = static_cast<int>(snapshot.Elements().size());
+    m_walkReport.elements = snapshot.GetPageElementCount();
+    m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(snapshot));
+    ContinueWalk(0);
+}
 
-    bool clickRecorded = false;
-    RunRules(snapshot, clickRecorded);
+void CIEView::ContinueWalk(size_t index)
+{
+    const auto rulesStart = std::chrono::steady_clock::now();
+    CPageSnapshot& snapshot = *m_walkSnapshot;
+    auto& elements = snapshot.Elements();
+    const int end = snapshot.GetEndPosition();
+    for (; index < elements.size(); ++index) {
+        CSnapshotElement& element = elements[index];
+        // After the click every element's text is an answer to judge; the root (the whole page) comes
+        // first. An element whose text was not read has none that could be an answer.
+        if (m_nStep == STEP_CLICKED && element.HasText()) {
+            const std::string& text = element.GetText();
+            if (Utf8CharCount(text) > 1) {
+                const int answer = ClassifyAnswer(text.c_str(), m_pSite);
+                if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
+                    EndSiteByAnswer(answer, false);
+            }
+        }
+        if (m_nStep == STEP_DONE || !m_pSite)
+            break;
+
+        const std::string& tag = element.GetTag();
+        if (tag == "TEXTAREA") {
+            m_filler.FillTextAreaElement(element, m_nStep);
+        } else if (tag == "SELECT") {
+            m_filler.FillSelectElement(element);
+        } else if (tag == "INPUT") {
+            const InputReading reading = m_filler.FillInputElement(element, m_nStep);
+            if (reading.rulesRan)
+                CheckInputTriggers(element, reading);
+        } else if (tag == "A") {
+            CheckAnchorTrigger(element);
+        } else if (tag == "IMG" && m_pSite->nmethod == SUBMIT_IMAGE) {
+            CheckImageTrigger(element);
+        }
+        if (element.IsClicked())
+            m_walkClickRecorded = true;
+
+        // The elements that follow are judged from here on: their texts are read now (once; a page
+        // too large for the snapshot's budget ends the walk where its texts stop).
+        const int next = element.GetPosition() + 1;
+        if (m_nStep == STEP_CLICKED && next < end && !snapshot.TextKnownAt(next)) {
+            if (m_walkTextsRead)
+                break;
+            m_walkReport.rulesTime += std::chrono::steady_clock::now() - rulesStart;
+            m_walkTextsRead = true;
+            ++m_walkReport.scripts;
+            const unsigned generation = m_walkGeneration;
+            auto answer = [this, generation, index](bool ok, auto& result, const std::string&) {
+                if (generation == m_walkGeneration && m_walkInFlight)
+                    OnTexts(ok, result, index + 1);
+            };
+            if (snapshot.IsRootOnly()) {
+                // The page script judged the root an answer and the classifier did not: the page is
+                // looked at whole, every text read.
+                m_browser->TakeSnapshot(true, [answer](bool ok, CPageSnapshot& whole, const std::string& error) mutable {
+                    answer(ok, whole, error);
+                });
+            } else {
+                m_browser->ReadTexts(snapshot, element.GetPosition(), WalkTexts(),
+                                     [answer](bool ok, CPageTexts& texts, const std::string& error) mutable {
+                                         answer(ok, texts, error);
+                                     });
+            }
+            return;
+        }
+    }
+    m_walkReport.rulesTime += std::chrono::steady_clock::now() - rulesStart;
+    ApplyWalk();
+}
+
+void CIEView::OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex)
+{
+    if (!m_pSite) {
+        FinishWalk();
+        return;
+    }
+    // The document went away between the scripts: nothing of the walk is applied.
+    if (!ok || !m_walkSnapshot->MergeTexts(texts)) {
+        OnApplied(false, ApplyResult{});
+        return;
+    }
+    ContinueWalk(resumeIndex);
+}
+
+void CIEView::OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex)
+{
+    if (!m_pSite) {
+        FinishWalk();
+        return;
+    }
+    if (!ok || !whole.IsHtml()) {
+        OnApplied(false, ApplyResult{});
+        return;
+    }
+    // The root was judged already; the rules go on from the element after it.
+    m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(whole));
+    ContinueWalk(resumeIndex);
+}
+
+void CIEView::ApplyWalk()
+{
+    CPageSnapshot& snapshot = *m_walkSnapshot;
+    for (const CSnapshotElement& element : snapshot.Elements())
+        m_walkReport.texts += element.HasText() ? 1 : 0;
     if (!snapshot.HasDecisions()) {
         FinishWalk();
         return;
     }
-
-    m_walkReport.scripts = 2;
+    ++m_walkReport.scripts;
     m_walkReport.applied = true;
-    m_walkClickRecorded = clickRecorded;
     const unsigned generation = m_walkGeneration;
     m_browser->ApplyDecisions(snapshot, [this, generation](bool ok, const ApplyResult& result, const std::string&) {
         if (generation == m_walkGeneration && m_walkInFlight)
@@ -265,6 +407,7 @@ void CIEView::FinishWalk()
 {
     m_walkInFlight = false;
     m_walkWatchdog.Stop();
+    m_walkSnapshot.reset();
     m_walkReport.engineTime = std::chrono::steady_clock::now() - m_walkStart;
     if (g_walkObserver)
         g_walkObserver(*this, m_walkReport);
@@ -272,40 +415,6 @@ void CIEView::FinishWalk()
         m_rewalkQueued = false;
         if (m_pSite && m_nStep != STEP_DONE)
             WalkDocument();
-    }
-}
-
-void CIEView::RunRules(CPageSnapshot& snapshot, bool& clickRecorded)
-{
-    for (CSnapshotElement& element : snapshot.Elements()) {
-        // After the click every element's text is an answer to judge; the root (the whole page) comes first.
-        if (m_nStep == STEP_CLICKED && element.HasText()) {
-            const std::string& text = element.GetText();
-            if (Utf8CharCount(text) > 1) {
-                const int answer = ClassifyAnswer(text.c_str(), m_pSite);
-                if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
-                    EndSiteByAnswer(answer, false);
-            }
-        }
-        if (m_nStep == STEP_DONE || !m_pSite)
-            return;
-
-        const std::string& tag = element.GetTag();
-        if (tag == "TEXTAREA") {
-            m_filler.FillTextAreaElement(element, m_nStep);
-        } else if (tag == "SELECT") {
-            m_filler.FillSelectElement(element);
-        } else if (tag == "INPUT") {
-            const InputReading reading = m_filler.FillInputElement(element, m_nStep);
-            if (reading.rulesRan)
-                CheckInputTriggers(element, reading);
-        } else if (tag == "A") {
-            CheckAnchorTrigger(element);
-        } else if (tag == "IMG" && m_pSite->nmethod == SUBMIT_IMAGE) {
-            CheckImageTrigger(element);
-        }
-        if (element.IsClicked())
-            clickRecorded = true;
     }
 }
 

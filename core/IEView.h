@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -15,10 +16,12 @@
 class CBrowserAdapter;
 class CChildThread;
 class CPageSnapshot;
+class CPageTexts;
 class CSnapshotElement;
 class CSubmitWnd;
 class CIEView;
 struct ApplyResult;
+struct SnapshotTexts;
 
 // What a browser tab (browse mode) needs from the pane and the main window around it.
 class IBrowseHost {
@@ -41,8 +44,10 @@ public:
 // attached it fills every completed page by the form-fill rules and presses nothing.
 //
 // The element walk is asynchronous: a completed document takes one snapshot script, the rules and
-// triggers run over the snapshot in C++, and one script applies what they decided. Everything runs on
-// the UI thread.
+// triggers run over the snapshot in C++, and one script applies what they decided. Element texts are
+// read only where they can matter: after the click, for elements whose text could hold an answer. A
+// walk in which the trigger fires reads the texts of the elements after it with one more script.
+// Everything runs on the UI thread.
 class CIEView : public wxPanel {
 public:
     CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame);
@@ -90,14 +95,24 @@ public:
 
     // One element walk as the engine carried it out, for benchmarks and tests.
     struct WalkReport {
-        int elements = 0;         // elements of the snapshot
-        int scripts = 0;          // script round trips of the walk (snapshot, and apply when anything was decided)
+        int elements = 0;         // elements of the page
+        int texts = 0;            // of them, elements whose text was read
+        int scripts = 0;          // script round trips of the walk: snapshot, texts after a trigger, apply
         bool applied = false;     // an apply script ran
-        std::chrono::steady_clock::duration engineTime{};  // the walk's own time: both scripts and the rules
+        std::chrono::steady_clock::duration engineTime{};  // the walk's own time: the scripts and the rules
+        std::chrono::steady_clock::duration rulesTime{};   // of it, the rules and triggers in C++
     };
     using WalkObserver = std::function<void(const CIEView& view, const WalkReport& report)>;
     // Called on the UI thread at the end of every walk of every view; empty to stop.
     static void SetWalkObserver(WalkObserver observer);
+
+    // The words the answer classifier looks for, as alternatives of phrases that must all occur in a
+    // text (upper case): a text holding none of them is ANSWER_OTHER. False when the site's own words
+    // cannot be matched in the page exactly as the classifier matches them: every text is read then.
+    static bool AnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases);
+    // Tests: walks of automatic views read every element's text in their snapshot, as if no text could
+    // be left out (the reference the filtered walks are compared with).
+    static void SetFullTextWalksForTesting(bool full);
 
 private:
     // Browser events.
@@ -112,9 +127,17 @@ private:
 
     // The element walk.
     void WalkDocument();
+    SnapshotTexts WalkTexts() const;
     void OnSnapshot(bool ok, CPageSnapshot& snapshot);
+    // Runs the rules over the walk's snapshot from the element at index on, then applies the decisions;
+    // reads the texts of the elements after the trigger first when it fires in the middle of the walk.
+    void ContinueWalk(size_t index);
+    // The texts after the trigger, or the page read whole after a snapshot of its root alone; the rules
+    // go on at resumeIndex.
+    void OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex);
+    void OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex);
+    void ApplyWalk();
     void OnApplied(bool ok, const ApplyResult& result);
-    void RunRules(CPageSnapshot& snapshot, bool& clickRecorded);
     void CheckInputTriggers(CSnapshotElement& element, const InputReading& reading);
     void CheckAnchorTrigger(CSnapshotElement& element);
     void CheckImageTrigger(CSnapshotElement& element);
@@ -143,8 +166,11 @@ private:
     // Answers of an abandoned walk are recognised by their generation and dropped.
     unsigned m_walkGeneration = 0;
     bool m_walkClickRecorded = false;
-    // A script whose document goes away in the middle of a navigation may never answer: a walk that
-    // waits this long for its script is given up, so that later documents are walked again.
+    bool m_walkTextsRead = false;   // the walk's text script ran (once at most)
+    std::unique_ptr<CPageSnapshot> m_walkSnapshot;
+    // The adapter answers every script, with a failure when its page goes away; a page whose own script
+    // keeps the browser busy can still hold an answer back for good. A walk that waits this long for its
+    // scripts is given up, so that later documents are walked again.
     wxTimer m_walkWatchdog;
     static constexpr int kWalkWatchdogMs = 10000;
     std::chrono::steady_clock::time_point m_walkStart;

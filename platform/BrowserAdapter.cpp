@@ -1,6 +1,7 @@
 #include "BrowserAdapter.h"
 
 #include "BrowserScripts.h"
+#include "Json.h"
 
 #include <wx/webview.h>
 #include <wx/window.h>
@@ -129,9 +130,10 @@ uint32_t NavigationStatusForLoadError(std::string_view domain, int code)
 }
 
 // An asynchronous script or print job. It reaches the adapter only while the adapter's cancellable is
-// not cancelled, which the adapter does as it goes.
+// not cancelled, which the adapter does as it goes. A script's done is emptied once it has answered.
 struct CBrowserAdapter::Pending {
     GCancellable* cancellable = nullptr;
+    CBrowserAdapter* owner = nullptr;   // valid while the cancellable is not cancelled
     std::function<void(bool, const std::string&)> done;
 
     ~Pending()
@@ -155,6 +157,10 @@ struct CBrowserAdapterSignals {
             self->m_errorReported = false;
             break;
         case WEBKIT_LOAD_COMMITTED: {
+            // The document the scripts under way were sent to is gone: a script whose document goes
+            // away while it waits on a promise (every call_async function does, for its result) is
+            // answered by WebKit only when the garbage collector reclaims it, which may be never.
+            self->FailPendingScripts("the page went away before the script answered");
             if (!IsBlankUri(uri))
                 self->m_seenRealLoad = true;
             else if (!self->m_seenRealLoad)
@@ -373,23 +379,60 @@ struct CBrowserAdapterSignals {
         self->events.documentComplete(url, false);
     }
 
-    static void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data)
+    static void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
     {
-        std::unique_ptr<CBrowserAdapter::Pending> pending(static_cast<CBrowserAdapter::Pending*>(data));
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        static_cast<CBrowserAdapter*>(data)->FailPendingScripts("the page's process ended");
+    }
+
+    // Takes the pending script's done out, once: it answers only the first time.
+    static std::function<void(bool, const std::string&)> TakeDone(CBrowserAdapter::Pending* pending)
+    {
         // A cancelled job belongs to an adapter that is gone: nothing may be touched.
-        const bool cancelled = g_cancellable_is_cancelled(pending->cancellable);
-        if (!cancelled && pending->done) {
+        if (g_cancellable_is_cancelled(pending->cancellable))
+            return nullptr;
+        auto& list = pending->owner->m_pending;
+        list.erase(std::remove(list.begin(), list.end(), pending), list.end());
+        auto done = std::move(pending->done);
+        pending->done = nullptr;
+        return done;
+    }
+
+    static void Answer(CBrowserAdapter::Pending* pending, JSCValue* value, GError* error)
+    {
+        if (auto done = TakeDone(pending)) {
             if (error)
-                pending->done(false, Str(error->message));
+                done(false, Str(error->message));
             else
-                pending->done(true, ValueToString(value));
+                done(true, ValueToString(value));
         }
         if (error)
             g_error_free(error);
         if (value)
             g_object_unref(value);
+    }
+
+    static void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<CBrowserAdapter::Pending> pending(static_cast<CBrowserAdapter::Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        Answer(pending.get(), value, error);
+    }
+
+    // The arguments of the adapter's own scripts are set: their value is nothing.
+    static void ArgumentsSet(GObject* source, GAsyncResult* result, gpointer)
+    {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value)
+            g_object_unref(value);
+    }
+
+    static void EvaluateFinished(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<CBrowserAdapter::Pending> pending(static_cast<CBrowserAdapter::Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        Answer(pending.get(), value, error);
     }
 
     static void PrintFinished(WebKitPrintOperation* operation, gpointer data);
@@ -438,6 +481,7 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
     g_signal_connect(m_view, "run-color-chooser", G_CALLBACK(CBrowserAdapterSignals::ColorChooser), this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(CBrowserAdapterSignals::ShowNotification), this);
     g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(CBrowserAdapterSignals::EnterFullscreen), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(CBrowserAdapterSignals::WebProcessTerminated), this);
 
     WebKitWebContext* context = webkit_web_view_get_context(m_view);
     m_context = g_object_ref(context);
@@ -469,6 +513,7 @@ CBrowserAdapter::~CBrowserAdapter()
 {
     *m_alive = false;
     // Answers still on their way are dropped from here on.
+    m_pending.clear();
     if (m_cancellable) {
         g_cancellable_cancel(static_cast<GCancellable*>(m_cancellable));
         g_object_unref(m_cancellable);
@@ -513,8 +558,40 @@ void CBrowserAdapter::Detach()
 void CBrowserAdapter::OnWebViewDestroyed(wxWindowDestroyEvent& event)
 {
     event.Skip();
-    if (event.GetEventObject() == m_webView)
-        Detach();
+    if (event.GetEventObject() != m_webView)
+        return;
+    // The scripts under way answer from the event loop, outside the window's destruction.
+    std::vector<Pending*> pending;
+    pending.swap(m_pending);
+    for (Pending* p : pending) {
+        PostFailure(std::move(p->done), "the browser is gone");
+        p->done = nullptr;
+    }
+    Detach();
+}
+
+CBrowserAdapter::Pending* CBrowserAdapter::AddPending(std::function<void(bool, const std::string&)> done)
+{
+    auto* pending = new Pending;
+    pending->cancellable = static_cast<GCancellable*>(g_object_ref(m_cancellable));
+    pending->owner = this;
+    pending->done = std::move(done);
+    m_pending.push_back(pending);
+    return pending;
+}
+
+void CBrowserAdapter::FailPendingScripts(const std::string& message)
+{
+    // Taken out first: an answer may send the next script, which waits for the new document.
+    std::vector<std::function<void(bool, const std::string&)>> answers;
+    for (Pending* p : m_pending) {
+        answers.push_back(std::move(p->done));
+        p->done = nullptr;
+    }
+    m_pending.clear();
+    for (auto& done : answers)
+        if (done)
+            done(false, message);
 }
 
 void CBrowserAdapter::OnWxNewWindow(wxWebViewEvent& event)
@@ -681,13 +758,35 @@ void CBrowserAdapter::CallScript(const char* body, void* arguments, std::functio
         PostFailure(std::move(done), "the browser is gone");
         return;
     }
-    auto* pending = new Pending;
-    pending->cancellable = static_cast<GCancellable*>(g_object_ref(m_cancellable));
-    pending->done = std::move(done);
+    Pending* pending = AddPending(std::move(done));
     // The cancellable is not handed to WebKit: a cancelled call still answers, and the answer is
     // dropped above; WebKit releases the call's resources either way.
     webkit_web_view_call_async_javascript_function(m_view, body, -1, args, kAdapterScriptWorld, nullptr, nullptr,
                                                    CBrowserAdapterSignals::ScriptFinished, pending);
+}
+
+void CBrowserAdapter::EvaluateScript(const char* body, const std::string& arguments,
+                                     std::function<void(bool, const std::string&)> done)
+{
+    if (!m_view) {
+        PostFailure(std::move(done), "the browser is gone");
+        return;
+    }
+    // A plain call, not an async function: its value comes back as soon as it returns, without waiting
+    // on a promise that a document going away would never settle. The arguments go first, in a script
+    // of their own, so that the body's text is always the same: the page's script engine compiles it
+    // once and finds it in its cache from then on. The two arrive in order; should a new document come
+    // between them, the body finds no arguments and fails, as a script whose page went away. The first
+    // one's value is nothing, so that nothing comes back from it.
+    const std::string setArguments = std::string("globalThis.__adapterArguments = ") + arguments + "; undefined;";
+    webkit_web_view_evaluate_javascript(m_view, setArguments.c_str(), static_cast<gssize>(setArguments.size()),
+                                        kAdapterScriptWorld, nullptr, nullptr, CBrowserAdapterSignals::ArgumentsSet, nullptr);
+    std::string source = "(function (a) {\n";
+    source += body;
+    source += "\n})(globalThis.__adapterArguments);";
+    Pending* pending = AddPending(std::move(done));
+    webkit_web_view_evaluate_javascript(m_view, source.c_str(), static_cast<gssize>(source.size()), kAdapterScriptWorld,
+                                        nullptr, nullptr, CBrowserAdapterSignals::EvaluateFinished, pending);
 }
 
 void CBrowserAdapter::RunScript(const std::string& body, ScriptDone done)
@@ -697,17 +796,46 @@ void CBrowserAdapter::RunScript(const std::string& body, ScriptDone done)
 
 void CBrowserAdapter::GetPageText(ScriptDone done)
 {
-    CallScript(kPageTextScript, nullptr, std::move(done));
+    EvaluateScript(kPageTextScript, "{}", std::move(done));
 }
+
+namespace {
+
+// The alternatives as a JSON array of arrays of strings.
+std::string PhrasesJson(const std::vector<std::vector<std::string>>& alternatives)
+{
+    std::string out = "[";
+    for (size_t a = 0; a < alternatives.size(); ++a) {
+        out += a ? ",[" : "[";
+        for (size_t p = 0; p < alternatives[a].size(); ++p) {
+            if (p)
+                out += ',';
+            out += JsonQuote(alternatives[a][p]);
+        }
+        out += ']';
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace
 
 void CBrowserAdapter::TakeSnapshot(bool withTexts, SnapshotDone done)
 {
-    GVariantDict dict;
-    g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "withText", "i", withTexts ? 1 : 0); // WebKit takes no boolean arguments
-    g_variant_dict_insert(&dict, "budget", "d", static_cast<double>(m_snapshotBudget));
-    g_variant_dict_insert(&dict, "keep", "i", kSnapshotsKept);
-    CallScript(kSnapshotScript, g_variant_dict_end(&dict), [done = std::move(done)](bool ok, const std::string& result) {
+    SnapshotTexts texts;
+    texts.scope = withTexts ? SnapshotTexts::Scope::All : SnapshotTexts::Scope::None;
+    TakeSnapshot(texts, std::move(done));
+}
+
+void CBrowserAdapter::TakeSnapshot(const SnapshotTexts& texts, SnapshotDone done)
+{
+    const int scope = texts.scope == SnapshotTexts::Scope::None ? 0 : texts.scope == SnapshotTexts::Scope::All ? 1 : 2;
+    std::string arguments = "{\"scope\":" + std::to_string(scope);
+    arguments += ",\"phrases\":" + PhrasesJson(texts.phrases);
+    arguments += ",\"budget\":" + std::to_string(m_snapshotBudget);
+    arguments += ",\"keep\":" + std::to_string(kSnapshotsKept) + "}";
+    const std::string body = std::string(kTextHelpersScript) + kSnapshotScript;
+    EvaluateScript(body.c_str(), arguments, [done = std::move(done)](bool ok, const std::string& result) {
         if (!done)
             return;
         CPageSnapshot snapshot;
@@ -721,14 +849,37 @@ void CBrowserAdapter::TakeSnapshot(bool withTexts, SnapshotDone done)
     });
 }
 
+void CBrowserAdapter::ReadTexts(const CPageSnapshot& snapshot, int afterPosition, const SnapshotTexts& texts, TextsDone done)
+{
+    std::string arguments = "{\"snapshot\":" + std::to_string(snapshot.GetId());
+    arguments += ",\"after\":" + std::to_string(afterPosition);
+    arguments += std::string(",\"all\":") + (texts.scope == SnapshotTexts::Scope::All ? "true" : "false");
+    // No texts at all: an answers filter that nothing can pass.
+    const std::vector<std::vector<std::string>> none;
+    const auto& phrases = texts.scope == SnapshotTexts::Scope::Answers ? texts.phrases : none;
+    arguments += ",\"phrases\":" + PhrasesJson(phrases);
+    arguments += ",\"budget\":" + std::to_string(m_snapshotBudget);
+    arguments += ",\"keep\":" + std::to_string(kSnapshotsKept) + "}";
+    const std::string body = std::string(kTextHelpersScript) + kTextsScript;
+    EvaluateScript(body.c_str(), arguments, [done = std::move(done)](bool ok, const std::string& result) {
+        if (!done)
+            return;
+        CPageTexts read;
+        std::string error;
+        if (!ok) {
+            done(false, read, result);
+            return;
+        }
+        const bool parsed = ParsePageTexts(result, read, &error);
+        done(parsed, read, error);
+    });
+}
+
 void CBrowserAdapter::ApplyDecisions(const CPageSnapshot& snapshot, ApplyDone done)
 {
-    GVariantDict dict;
-    g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "snapshot", "i", snapshot.GetId());
-    const std::string decisions = BuildDecisionsJson(snapshot);
-    g_variant_dict_insert(&dict, "decisions", "s", decisions.c_str());
-    CallScript(kApplyScript, g_variant_dict_end(&dict), [done = std::move(done)](bool ok, const std::string& result) {
+    const std::string arguments =
+        "{\"snapshot\":" + std::to_string(snapshot.GetId()) + ",\"decisions\":" + BuildDecisionsJson(snapshot) + "}";
+    EvaluateScript(kApplyScript, arguments, [done = std::move(done)](bool ok, const std::string& result) {
         if (!done)
             return;
         ApplyResult applied;

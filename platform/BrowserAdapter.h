@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class wxWindow;
 class wxWebView;
@@ -33,6 +34,21 @@ constexpr uint32_t kDownloadDeclined = 0x800C0100;
 
 // The status for a failed load as WebKit reports it (the GError's domain name and code).
 uint32_t NavigationStatusForLoadError(std::string_view domain, int code);
+
+// Which element texts a snapshot reads. A text is innerText, which costs a layout and a walk of the
+// element's subtree: a snapshot reads only those that can matter.
+struct SnapshotTexts {
+    enum class Scope {
+        None,     // no texts
+        All,      // every element's text
+        Answers,  // the root's text; unless it holds one of the phrases, every text that could hold one
+    };
+    Scope scope = Scope::None;
+    // Answers: alternatives, each a list of phrases that must all occur in a text, matched as the engine
+    // matches them (in upper case, after upper-casing the ASCII letters of the text). A text that holds
+    // none of them is not read.
+    std::vector<std::vector<std::string>> phrases;
+};
 
 // A wxWebView on WebKitGTK with everything the submission engine needs from a browser: navigation,
 // events as callbacks, navigation errors with the original status codes, a silent mode for hidden
@@ -71,10 +87,14 @@ public:
     };
     Events events;
 
-    // The result of a script: ok false with an error text when it threw or the page went away.
+    // The result of a script: ok false with an error text when it threw or the page went away. Every
+    // script answers, once: when the document it was sent to is replaced (a new load commits) or the
+    // page's process ends before the script's own answer, it answers with a failure then, and its own
+    // answer, should one come, is dropped.
     using ScriptDone = std::function<void(bool ok, const std::string& result)>;
     using SnapshotDone = std::function<void(bool ok, CPageSnapshot& snapshot, const std::string& error)>;
     using ApplyDone = std::function<void(bool ok, const ApplyResult& result, const std::string& error)>;
+    using TextsDone = std::function<void(bool ok, CPageTexts& texts, const std::string& error)>;
     using PrintDone = std::function<void(bool ok, const std::string& error)>;
 
     // Snapshots larger than this many characters of text stop early and say so (IsTruncated).
@@ -119,9 +139,20 @@ public:
     void RunScript(const std::string& body, ScriptDone done);
     // The text of the page (document.documentElement.innerText).
     void GetPageText(ScriptDone done);
-    // One script: every element the engine needs, in document order. Without texts, the INPUT,
-    // TEXTAREA, SELECT, A and IMG elements; with texts, every element with its trimmed text.
+    // One script: every element the engine needs, in document order: the INPUT, TEXTAREA, SELECT, A and
+    // IMG elements, and the elements whose (trimmed) text was read as texts asks. Without texts to read
+    // (or with Scope::Answers when no text but the root's can hold a phrase), the form elements alone are
+    // listed, numbered among themselves (CPageSnapshot::Shape::Forms); with Scope::Answers and a root
+    // whose text holds a phrase, the root alone (Shape::Root).
+    void TakeSnapshot(const SnapshotTexts& texts, SnapshotDone done);
+    // Without texts, or with every element's text.
     void TakeSnapshot(bool withTexts, SnapshotDone done);
+    // One script: the texts of the elements that follow the snapshot's element at afterPosition in the
+    // document, read now, as texts asks (Scope::None reads none), with the snapshot's elements numbered
+    // anew by their document positions (CPageSnapshot::MergeTexts takes both in). The snapshot's budget
+    // goes on; when its document was replaced or one of its elements left it, the answer is stale
+    // (IsStale) and holds nothing.
+    void ReadTexts(const CPageSnapshot& snapshot, int afterPosition, const SnapshotTexts& texts, TextsDone done);
     // One script: the decisions recorded on the snapshot's elements, in document order (values and
     // options are set without firing events, as a script would; a click is a click()). Elements are
     // those of the snapshot itself: when the document was replaced nothing is applied (stale), and an
@@ -137,7 +168,13 @@ private:
     void Detach();
     void OnWebViewDestroyed(wxWindowDestroyEvent& event);
     void OnWxNewWindow(wxWebViewEvent& event);
+    // Runs body as an async function (RunScript: a body may wait on promises).
     void CallScript(const char* body, void* arguments, std::function<void(bool, const std::string&)> done);
+    // Runs the adapter's own script: body is called with arguments (a JSON text) as its argument `a`.
+    void EvaluateScript(const char* body, const std::string& arguments, std::function<void(bool, const std::string&)> done);
+    Pending* AddPending(std::function<void(bool, const std::string&)> done);
+    // Answers every script still waiting with a failure (their own answers are dropped when they come).
+    void FailPendingScripts(const std::string& message);
 
     void PostFailure(std::function<void(bool, const std::string&)> done, const std::string& message);
     void ReportError(const std::string& url, uint32_t status, const std::string& description);
@@ -150,6 +187,7 @@ private:
     void* m_cancellable = nullptr;      // GCancellable*, cancelled when the adapter goes
     std::string m_messageName;
     std::shared_ptr<bool> m_alive;
+    std::vector<Pending*> m_pending;    // scripts sent and not yet answered (owned by WebKit's callbacks)
 
     bool m_silent = false;
     size_t m_snapshotBudget = kDefaultSnapshotBudget;

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CPageSnapshot;
+class CPageTexts;
 
 // One element of a page snapshot: what the browser reported for it, and the decisions the engine
 // records on it (new value, selected option, click) for the apply script.
@@ -22,8 +24,8 @@ public:
     // Upper case, as the browser gives it ("INPUT", "A", ...).
     const std::string& GetTag() const { return m_tag; }
     const std::string& GetHref() const { return m_href; }
-    // The element's text with white space trimmed at both ends; empty when the snapshot was taken
-    // without texts (HasText() tells).
+    // The element's text with white space trimmed at both ends; empty when none was read (HasText()
+    // tells; CPageSnapshot::TextKnownAt tells whether one could have been).
     const std::string& GetText() const;
     bool HasText() const { return m_text != nullptr; }
     // The option selected when the snapshot was taken (-1: none, or not a list).
@@ -48,6 +50,7 @@ public:
 
 private:
     friend bool ParsePageSnapshot(std::string_view, CPageSnapshot&, std::string*);
+    friend class CPageSnapshot;
 
     int m_position = -1;
     std::string m_tag;
@@ -72,16 +75,39 @@ public:
     const std::string& GetUrl() const { return m_url; }
     const std::string& GetTitle() const { return m_title; }
     bool IsHtml() const { return m_isHtml; }      // false: not an HTML document, not to be walked
-    bool HasTexts() const { return m_hasTexts; }  // taken with element texts
     // True when the page was too large: the elements (in document order) stop before its end.
     bool IsTruncated() const { return m_truncated; }
+    // The positions the elements are numbered in: the document's elements, or (a snapshot of the form
+    // elements alone) the listed elements, and one more when other elements follow the last one.
     int GetDocumentElementCount() const { return m_documentElementCount; }
+    // The number of elements the document had.
+    int GetPageElementCount() const { return m_pageElementCount; }
+    // The position after the last element the snapshot covers (the count, unless truncated).
+    int GetEndPosition() const;
+    // What was listed: the elements by their document positions; the form elements alone (with the
+    // root first when texts were asked and no other can matter), numbered among themselves; or the root
+    // alone, its text holding an answer (the rest of the page was not looked at).
+    enum class Shape { Document, Forms, Root };
+    Shape GetShape() const { return m_shape; }
+    bool IsRootOnly() const { return m_shape == Shape::Root; }
 
-    // Without texts: the INPUT, TEXTAREA, SELECT, A and IMG elements; with texts: every element.
+    // Texts were read for some positions (TextKnownAt).
+    bool HasTexts() const { return !m_textRanges.empty(); }
+    // Whether the texts of the element at this position were read: an element there without a text
+    // has none that matters (it was left out as unable to hold an answer), or is not in the list at all.
+    bool TextKnownAt(int position) const;
+
+    // The INPUT, TEXTAREA, SELECT, A and IMG elements, and every element whose text was read, in
+    // document order.
     std::vector<CSnapshotElement>& Elements() { return m_elements; }
     const std::vector<CSnapshotElement>& Elements() const { return m_elements; }
 
     bool HasDecisions() const;
+
+    // Adds the texts read later for this snapshot: its elements take their document positions, and
+    // elements not yet listed are inserted in their place. False, changing nothing, when the texts belong
+    // to another snapshot or do not fit it.
+    bool MergeTexts(const CPageTexts& texts);
 
 private:
     friend bool ParsePageSnapshot(std::string_view, CPageSnapshot&, std::string*);
@@ -90,15 +116,59 @@ private:
     std::string m_url;
     std::string m_title;
     bool m_isHtml = false;
-    bool m_hasTexts = false;
     bool m_truncated = false;
+    Shape m_shape = Shape::Document;
     int m_documentElementCount = 0;
+    int m_pageElementCount = 0;
+    std::vector<std::pair<int, int>> m_textRanges;   // [from, to) of positions whose texts were read
     std::vector<CSnapshotElement> m_elements;
 };
 
+// Texts read after a snapshot for the elements after one of its elements (the engine needs them only
+// once a trigger fired in the middle of a walk). Positions are the document's: the snapshot's elements
+// are numbered anew by GetRemap.
+class CPageTexts {
+public:
+    int GetSnapshotId() const { return m_snapshotId; }
+    // The snapshot's document is gone, or one of its elements left it: nothing was read.
+    bool IsStale() const { return m_stale; }
+    bool IsTruncated() const { return m_truncated; }  // the snapshot's budget ran out before the end
+    // The document position of each element of the snapshot, in its order; the document's element count;
+    // the id the snapshot numbered so goes by (for the apply script).
+    const std::vector<int>& GetRemap() const { return m_remap; }
+    int GetRenumberedId() const { return m_renumberedId; }
+    int GetDocumentElementCount() const { return m_count; }
+    // Texts were read for the positions [from, to): an element there that is not listed has none that matters.
+    int GetFrom() const { return m_from; }
+    int GetTo() const { return m_to; }
+    struct Entry {
+        int position;
+        std::string tag;
+        std::shared_ptr<const std::string> text;
+    };
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+    friend bool ParsePageTexts(std::string_view, CPageTexts&, std::string*);
+
+    int m_snapshotId = 0;
+    bool m_stale = false;
+    bool m_truncated = false;
+    std::vector<int> m_remap;
+    int m_renumberedId = 0;
+    int m_count = 0;
+    int m_from = 0;
+    int m_to = 0;
+    std::vector<Entry> m_entries;
+};
+
 // Reads the snapshot script's JSON. Any deviation from its shape (wrong types, positions out of order or
-// out of range, text references that point nowhere) fails the whole snapshot: out is then empty.
+// out of range, text references that point nowhere or outside the positions whose texts were read) fails
+// the whole snapshot: out is then empty.
 bool ParsePageSnapshot(std::string_view json, CPageSnapshot& out, std::string* error = nullptr);
+
+// Reads the text script's JSON, as strictly (positions rising inside [from, to)).
+bool ParsePageTexts(std::string_view json, CPageTexts& out, std::string* error = nullptr);
 
 // The decisions of a snapshot as the apply script's JSON argument: an array, in document order, of
 // {"i": position, "tag": tag, "v": new value, "o": option index, "c": 1 to click}, one entry per element

@@ -148,6 +148,26 @@ public:
                 Pump([&] { return done; });
                 snapText.push_back(Since(t0));
             }
+            SnapshotTexts answers;
+            answers.scope = SnapshotTexts::Scope::Answers;
+            answers.phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
+            std::vector<double> snapAnswers, texts;
+            for (int i = 0; i < rounds; ++i) {
+                bool done = false;
+                CPageSnapshot snapshot;
+                t0 = Clock::now();
+                browser.TakeSnapshot(answers, [&](bool, CPageSnapshot& s, const std::string&) {
+                    snapshot = std::move(s);
+                    done = true;
+                });
+                Pump([&] { return done; });
+                snapAnswers.push_back(Since(t0));
+                done = false;
+                t0 = Clock::now();
+                browser.ReadTexts(snapshot, 10, answers, [&](bool, CPageTexts&, const std::string&) { done = true; });
+                Pump([&] { return done; });
+                texts.push_back(Since(t0));
+            }
             std::printf("form page: %zu elements in the snapshot\n", elements);
             Report("adapter RunScript(\"return 1;\")", bare);
             Report("wxWebView::RunScriptAsync(\"1\")", wxBare);
@@ -155,6 +175,8 @@ public:
             Report("apply (35 values, 5 options)", apply);
             Report("snapshot + apply", pair);
             Report("snapshot with every element's text", snapText);
+            Report("snapshot with the texts answers need", snapAnswers);
+            Report("texts answers need after position 10", texts);
         }
         frame->Destroy();
         Pump([] { return true; });

@@ -4,7 +4,10 @@
 //
 // Walk: the dispatcher dialog runs over `sites` loopback sites (a form of 50 elements, then an answer
 // page); every walk of every view reports its time from the snapshot request to the end of its apply
-// script. The bare round trip is a script returning 1 on the same form page, one at a time.
+// script. The bare round trip is a script returning 1 on the same form page, one at a time, once the
+// page has settled. A second run sends, as each document completes and before the walk starts, a bare
+// script of its own: its time is what any script costs at that moment (the page's first layout and the
+// browser's work after a load come before it), the floor under the walk.
 // Memory: the resident set of this program and every process below it (WebKit's web and network
 // processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
 // that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
@@ -17,6 +20,7 @@
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"
 #include "platform/BrowserAdapter.h"
+#include "platform/BrowserScripts.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -26,6 +30,7 @@
 #include <wx/webview.h>
 
 #include <glib.h>
+#include <webkit2/webkit2.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +137,41 @@ std::unique_ptr<SEARCHENGINE, FreeRecord> MakeSite(int i, const std::string& url
     return site;
 }
 
+// A bare script evaluated as the adapter evaluates its own (a plain call in its script world); its time
+// goes into times.
+void EvaluateBare(CBrowserAdapter* browser, std::vector<double>& times)
+{
+    struct Call {
+        std::vector<double>* times;
+        Clock::time_point start;
+    };
+    webkit_web_view_evaluate_javascript(
+        browser->GetNativeView(), "1", -1, kAdapterScriptWorld, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value)
+                g_object_unref(value);
+            call->times->push_back(Ms(Clock::now() - call->start));
+        },
+        new Call{&times, Clock::now()});
+}
+
+// Wraps a view's document-complete handler: a bare script goes first, then the walk starts.
+struct FloorProbe {
+    CBrowserAdapter* browser;
+    std::function<void(const std::string&, bool)> walk;
+    std::vector<double>* form;
+    std::vector<double>* answer;
+
+    void operator()(const std::string& url, bool top) const
+    {
+        if (top)
+            EvaluateBare(browser, url.find("/form") != std::string::npos ? *form : *answer);
+        walk(url, top);
+    }
+};
+
 int RunWalks(int sites)
 {
     SetUpWebsite();
@@ -160,41 +200,85 @@ int RunWalks(int sites)
         Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     }
 
-    std::vector<double> formWalks;    // snapshot, rules and apply
-    std::vector<double> answerWalks;  // snapshot and rules: the site ends
-    std::vector<double> elements;
-    CIEView::SetWalkObserver([&](const CIEView&, const CIEView::WalkReport& r) {
-        (r.applied ? formWalks : answerWalks).push_back(Ms(r.engineTime));
-        if (r.applied)
+    struct Walks {
+        std::vector<double> time, rules, scripts, texts, elements;
+        void Add(const CIEView::WalkReport& r)
+        {
+            time.push_back(Ms(r.engineTime));
+            rules.push_back(Ms(r.rulesTime));
+            scripts.push_back(r.scripts);
+            texts.push_back(r.texts);
             elements.push_back(r.elements);
+        }
+    };
+    Walks formWalks;     // snapshot, rules, texts after the trigger when elements follow it, apply
+    Walks answerWalks;   // snapshot and rules: the site ends
+    std::vector<double> formFloors, answerFloors;
+    bool measureFloors = false;
+
+    // Sends a bare script as each document of a hidden submission view completes, before its walk.
+    auto wrapViews = [&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* frame = dynamic_cast<CSubmitWnd*>(w);
+            if (!frame || !frame->m_pView)
+                continue;
+            CBrowserAdapter* browser = frame->m_pView->GetBrowser();
+            auto& complete = browser->events.documentComplete;
+            if (!complete.target<FloorProbe>())
+                complete = FloorProbe{browser, complete, &formFloors, &answerFloors};
+        }
+    };
+
+    CIEView::SetWalkObserver([&](const CIEView&, const CIEView::WalkReport& r) {
+        if (!measureFloors)
+            (r.applied ? formWalks : answerWalks).Add(r);
     });
 
-    std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
-    std::vector<SEARCHENGINE*> list;
-    for (int i = 0; i < sites; ++i) {
-        records.push_back(MakeSite(i, server.Url("/form")));
-        list.push_back(records.back().get());
-    }
+    double total = 0;
     std::string summary;
-    SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
-    const auto t0 = Clock::now();
-    {
-        CAutoSubmitDlg dlg(&list, nullptr);
-        dlg.SetTickPeriod(20);
-        dlg.OnBnClickedStart();
-        Pump([&] { return !summary.empty(); });
+    for (int pass = 0; pass < 2; ++pass) {
+        measureFloors = pass == 1;
+        std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
+        std::vector<SEARCHENGINE*> list;
+        for (int i = 0; i < sites; ++i) {
+            records.push_back(MakeSite(i, server.Url("/form")));
+            list.push_back(records.back().get());
+        }
+        summary.clear();
+        SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
+        const auto t0 = Clock::now();
+        {
+            CAutoSubmitDlg dlg(&list, nullptr);
+            dlg.SetTickPeriod(20);
+            dlg.OnBnClickedStart();
+            Pump([&] {
+                if (measureFloors)
+                    wrapViews();
+                return !summary.empty();
+            });
+        }
+        if (pass == 0)
+            total = Ms(Clock::now() - t0);
+        Pump([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
     }
-    const double total = Ms(Clock::now() - t0);
-    Pump([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
     CIEView::SetWalkObserver(nullptr);
 
     const double rt = Median(roundTrips);
+    auto line = [rt](const char* what, const Walks& w) {
+        std::printf("%-46s median %7.2f ms  (n=%zu)  = %5.2f round trips; %.0f scripts, %.0f texts read, rules %.3f ms\n",
+                    what, Median(w.time), w.time.size(), Median(w.time) / rt, Median(w.scripts), Median(w.texts), Median(w.rules));
+    };
     std::printf("sites: %d, run: %.0f ms (%s)\n", sites, total, summary.c_str());
-    std::printf("bare script round trip (form page)            median %7.2f ms  (n=%zu)\n", rt, roundTrips.size());
-    std::printf("walk of a form page (%3.0f elements, 2 scripts) median %7.2f ms  (n=%zu)  = %.2f round trips\n",
-                Median(elements), Median(formWalks), formWalks.size(), Median(formWalks) / rt);
-    std::printf("walk of an answer page (1 script)              median %7.2f ms  (n=%zu)  = %.2f round trips\n",
-                Median(answerWalks), answerWalks.size(), Median(answerWalks) / rt);
+    std::printf("bare script round trip (form page, settled)    median %7.2f ms  (n=%zu)\n", rt, roundTrips.size());
+    char what[128];
+    std::snprintf(what, sizeof what, "walk of a form page (%.0f elements)", Median(formWalks.elements));
+    line(what, formWalks);
+    std::snprintf(what, sizeof what, "walk of an answer page (%.0f elements)", Median(answerWalks.elements));
+    line(what, answerWalks);
+    std::printf("bare script as a form page completes           median %7.2f ms  (n=%zu)  = %5.2f round trips\n",
+                Median(formFloors), formFloors.size(), Median(formFloors) / rt);
+    std::printf("bare script as an answer page completes        median %7.2f ms  (n=%zu)  = %5.2f round trips\n",
+                Median(answerFloors), answerFloors.size(), Median(answerFloors) / rt);
     return 0;
 }
 

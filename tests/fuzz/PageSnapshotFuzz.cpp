@@ -1,6 +1,7 @@
 // Fuzzes the readers of the browser scripts' answers. Whatever snapshot reads must give elements in
 // rising positions inside the document, and decisions recorded on it must build an apply argument
-// that reads back as JSON with one entry per decided element.
+// that reads back as JSON with one entry per decided element; texts read later, merged into a snapshot,
+// must keep its positions rising.
 
 #include "platform/Json.h"
 #include "platform/PageSnapshot.h"
@@ -51,6 +52,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(decisions.GetArray().size() == decided);
     } else {
         Check(snapshot.Elements().empty());
+    }
+
+    CPageTexts texts;
+    if (ParsePageTexts(text, texts)) {
+        Check(texts.GetFrom() <= texts.GetTo());
+        CPageSnapshot target;
+        const std::string form = "{\"v\":2,\"id\":" + std::to_string(texts.GetSnapshotId()) +
+                                 ",\"url\":\"\",\"title\":\"\",\"html\":true,\"shape\":\"forms\",\"truncated\":false,"
+                                 "\"count\":3,\"total\":64,\"textFrom\":0,\"textTo\":0,\"texts\":[],\"elements\":[{\"i\":0,\"tag\":\"INPUT\"},"
+                                 "{\"i\":1,\"tag\":\"A\"}]}";
+        Check(ParsePageSnapshot(form, target));
+        const bool merged = target.MergeTexts(texts);
+        int last = -1;
+        for (const auto& e : target.Elements()) {
+            Check(e.GetPosition() > last && e.GetPosition() < target.GetDocumentElementCount());
+            last = e.GetPosition();
+        }
+        if (!merged)
+            Check(target.Elements().size() == 2);
+    } else {
+        Check(texts.Entries().empty());
     }
 
     ApplyResult result;

@@ -1,4 +1,5 @@
 #include "platform/BrowserAdapter.h"
+#include "platform/Json.h"
 
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -365,11 +366,20 @@ TEST_F(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
     EXPECT_NE(pageText.find("Sign up"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("Read the terms"), std::string::npos) << pageText;
     EXPECT_EQ(pageText.find("hijacked"), std::string::npos);
-    for (const auto& e : s.Elements()) {
-        const auto& same = t.Elements()[static_cast<size_t>(e.GetPosition())];
-        EXPECT_EQ(same.GetTag(), e.GetTag());
-        EXPECT_EQ(same.GetName(), e.GetName());
+    // The form elements alone are numbered among themselves; they are the same, in the same order.
+    EXPECT_EQ(s.GetShape(), CPageSnapshot::Shape::Forms);
+    EXPECT_EQ(t.GetShape(), CPageSnapshot::Shape::Document);
+    std::vector<std::string> formsOfWhole;
+    for (const auto& e : t.Elements())
+        if (e.GetTag() == "INPUT" || e.GetTag() == "TEXTAREA" || e.GetTag() == "SELECT" || e.GetTag() == "A" || e.GetTag() == "IMG")
+            formsOfWhole.push_back(e.GetTag() + " " + e.GetName() + " " + e.GetHref());
+    std::vector<std::string> forms;
+    for (size_t k = 0; k < s.Elements().size(); ++k) {
+        EXPECT_EQ(s.Elements()[k].GetPosition(), static_cast<int>(k));
+        forms.push_back(s.Elements()[k].GetTag() + " " + s.Elements()[k].GetName() + " " + s.Elements()[k].GetHref());
     }
+    EXPECT_EQ(forms, formsOfWhole);
+    EXPECT_EQ(s.GetDocumentElementCount(), static_cast<int>(s.Elements().size()));   // the image ends the page
     const auto it = std::find_if(t.Elements().begin(), t.Elements().end(), [](const auto& e) { return e.GetTag() == "H1"; });
     ASSERT_NE(it, t.Elements().end());
     EXPECT_EQ(it->GetText(), "Sign up");
@@ -682,7 +692,12 @@ TEST_F(BrowserAdapterTest, PageTextAndScriptsInAHiddenWindow)
     EXPECT_EQ(text.find("hidden words"), std::string::npos) << text;
 
     EXPECT_EQ(Script("return 'a' + 'b';"), "ab");
-    EXPECT_EQ(Script("return {n: 1, s: 'x'};"), "{\"n\":1,\"s\":\"x\"}");
+    CJsonValue object;   // other values come as JSON (its member order is WebKit's)
+    ASSERT_TRUE(ParseJson(Script("return {n: 1, s: 'x'};"), object));
+    ASSERT_TRUE(object.IsObject());
+    EXPECT_EQ(object.Find("n")->GetNumber(), 1);
+    EXPECT_EQ(object.Find("s")->GetString(), "x");
+    EXPECT_EQ(object.GetObject().size(), 2u);
     EXPECT_EQ(Script("return undefined;"), "");
     // The adapter's world is its own: the page's globals are not there.
     EXPECT_EQ(Script("return typeof secret;"), "undefined");
@@ -768,6 +783,42 @@ TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
     });
     ASSERT_TRUE(PumpUntil([&] { return finished; }));
     EXPECT_FALSE(ok);
+}
+
+TEST_F(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
+{
+    // A script that waits on a promise when its document is replaced would be answered by WebKit only
+    // once the garbage collector reclaims it, if ever: the adapter answers as the new document commits.
+    Load("/page?n=1");
+    bool answered = false, ok = true, snapped = false;
+    std::string error;
+    m_browser->RunScript("await new Promise(() => {}); return 'never';", [&](bool k, const std::string& e) {
+        answered = true;
+        ok = k;
+        error = e;
+    });
+    // The adapter's own scripts sent as a navigation starts answer, one way or the other.
+    m_browser->TakeSnapshot(true, [&](bool, CPageSnapshot&, const std::string&) { snapped = true; });
+    Load("/page?n=2");
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("went away"), std::string::npos) << error;
+    EXPECT_TRUE(snapped);
+    // Scripts sent to the new document are not touched.
+    EXPECT_EQ(Script("return 'after';"), "after");
+
+    // So does a script whose page's process ends under it.
+    answered = false;
+    ok = true;
+    m_browser->RunScript("await new Promise(() => {}); return 'never';", [&](bool k, const std::string&) {
+        answered = true;
+        ok = k;
+    });
+    webkit_web_view_terminate_web_process(m_browser->GetNativeView());
+    ASSERT_TRUE(PumpUntil([&] { return answered; }));
+    EXPECT_FALSE(ok);
+    Load("/page?n=3");
+    EXPECT_EQ(Script("return 'again';"), "again");
 }
 
 TEST(NavigationStatus, MapsLoadErrorsOntoTheOriginalCodes)

@@ -8,8 +8,8 @@
 
 namespace {
 
-const char kSnapshot[] = R"({"v":1,"id":7,"url":"http://127.0.0.1/form","title":"Form","html":true,
- "withText":true,"truncated":false,"count":20,
+const char kSnapshot[] = R"({"v":2,"id":7,"url":"http://127.0.0.1/form","title":"Form","html":true,
+ "shape":"document","truncated":false,"count":20,"total":20,"textFrom":0,"textTo":20,
  "texts":["Whole page","","Send"],
  "elements":[
   {"i":0,"tag":"HTML","t":0},
@@ -71,9 +71,11 @@ TEST(PageSnapshot, ReadsHeaderAndElements)
 
 TEST(PageSnapshot, WithoutTextsElementsHaveNone)
 {
-    const CPageSnapshot s = MustParse(R"({"v":1,"id":1,"url":"","title":"","html":false,"withText":false,
-        "truncated":true,"count":3,"elements":[{"i":2,"tag":"INPUT","t":99}]})");
+    const CPageSnapshot s = MustParse(R"({"v":2,"id":1,"url":"","title":"","html":false,"shape":"forms","truncated":true,
+        "count":3,"total":3,"textFrom":0,"textTo":0,"texts":[],"elements":[{"i":2,"tag":"INPUT"}]})");
     EXPECT_FALSE(s.HasTexts());
+    EXPECT_FALSE(s.TextKnownAt(0));
+    EXPECT_EQ(s.GetEndPosition(), 3);
     EXPECT_FALSE(s.IsHtml());
     EXPECT_TRUE(s.IsTruncated());
     ASSERT_EQ(s.Elements().size(), 1u);
@@ -135,8 +137,8 @@ TEST(PageSnapshot, RejectsWrongShapes)
     const std::string bad[] = {
         "[]",
         "null",
-        Mutate("\"v\":1", "\"v\":2"),
-        Mutate("\"v\":1,", ""),
+        Mutate("\"v\":2", "\"v\":1"),
+        Mutate("\"v\":2,", ""),
         Mutate("\"id\":7", "\"id\":-1"),
         Mutate("\"id\":7", "\"id\":1e30"),
         Mutate("\"id\":7", "\"id\":\"7\""),
@@ -161,7 +163,15 @@ TEST(PageSnapshot, RejectsWrongShapes)
         Mutate("\"sel\":1", "\"sel\":-2"),
         Mutate("\"sel\":1", "\"sel\":1e308"),
         Mutate("\"t\":2,\"future\"", "\"t\":3,\"future\""),  // no such text
-        Mutate("{\"i\":1,\"tag\":\"HEAD\",\"t\":1}", "{\"i\":1,\"tag\":\"HEAD\"}"),
+        Mutate("\"t\":2,\"future\"", "\"t\":-1,\"future\""),
+        Mutate("\"textTo\":20", "\"textTo\":19"),              // a text outside the positions read
+        Mutate("\"textTo\":20", "\"textTo\":21"),              // beyond the document
+        Mutate("\"textFrom\":0", "\"textFrom\":21"),
+        Mutate("\"textFrom\":0,", ""),
+        Mutate("\"texts\":[\"Whole page\",\"\",\"Send\"],", ""),
+        Mutate("\"shape\":\"document\"", "\"shape\":\"all\""),
+        Mutate("\"shape\":\"document\",", ""),
+        Mutate("\"total\":20", "\"total\":-1"),
     };
     for (const auto& json : bad) {
         CPageSnapshot s = MustParse(kSnapshot);
@@ -186,10 +196,107 @@ TEST(PageSnapshot, SurvivesTruncatedAndHostileText)
     CPageSnapshot s;
     EXPECT_FALSE(ParsePageSnapshot(garbage, s));
 
-    std::string deep = "{\"v\":1,\"id\":1,\"url\":\"\",\"title\":\"\",\"html\":true,\"withText\":false,"
-                       "\"truncated\":false,\"count\":1,\"elements\":[{\"i\":0,\"tag\":\"A\",\"x\":";
+    std::string deep = "{\"v\":2,\"id\":1,\"url\":\"\",\"title\":\"\",\"html\":true,\"shape\":\"document\",\"textFrom\":0,\"textTo\":0,"
+                       "\"texts\":[],\"truncated\":false,\"count\":1,\"total\":1,\"elements\":[{\"i\":0,\"tag\":\"A\",\"x\":";
     deep += std::string(50000, '[');
     EXPECT_FALSE(ParsePageSnapshot(deep, s));
+}
+
+TEST(PageSnapshot, TextsReadLaterAreMergedInDocumentOrder)
+{
+    // A snapshot of the form elements alone, numbered among themselves (one more: elements follow).
+    CPageSnapshot s = MustParse(R"({"v":2,"id":9,"url":"","title":"","html":true,"shape":"forms","truncated":false,
+        "count":4,"total":12,"textFrom":0,"textTo":0,"texts":[],"elements":[
+        {"i":0,"tag":"INPUT","name":"url"},{"i":1,"tag":"INPUT","name":"go"},{"i":2,"tag":"A","href":"x"}]})");
+    s.Elements()[1].Click();
+    EXPECT_FALSE(s.IsRootOnly());
+    EXPECT_FALSE(s.TextKnownAt(2));
+    EXPECT_EQ(s.GetEndPosition(), 4);
+
+    // The texts after the button, with the elements' document positions.
+    CPageTexts texts;
+    std::string error;
+    ASSERT_TRUE(ParsePageTexts(R"({"v":2,"id":9,"stale":false,"truncated":false,"remap":[3,5,8],"renumbered":10,"count":12,
+        "from":6,"to":12,"texts":["Thank you","Link"],
+        "elements":[{"i":7,"tag":"P","t":0},{"i":8,"tag":"A","t":1},{"i":9,"tag":"SPAN","t":1}]})",
+                               texts, &error)) << error;
+    ASSERT_TRUE(s.MergeTexts(texts));
+    const std::vector<std::pair<int, std::string>> expected = {
+        {3, "INPUT"}, {5, "INPUT"}, {7, "P"}, {8, "A"}, {9, "SPAN"}};
+    ASSERT_EQ(s.Elements().size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(s.Elements()[k].GetPosition(), expected[k].first);
+        EXPECT_EQ(s.Elements()[k].GetTag(), expected[k].second);
+    }
+    EXPECT_EQ(s.GetDocumentElementCount(), 12);
+    EXPECT_EQ(s.GetEndPosition(), 12);
+    EXPECT_EQ(s.GetId(), 10);                      // the apply script finds the snapshot numbered anew
+    EXPECT_TRUE(s.Elements()[1].IsClicked());      // decisions made before stay
+    EXPECT_FALSE(s.Elements()[1].HasText());
+    EXPECT_EQ(s.Elements()[2].GetText(), "Thank you");
+    EXPECT_EQ(s.Elements()[3].GetHref(), "x");     // a listed element keeps what it had and gains its text
+    EXPECT_EQ(s.Elements()[3].GetText(), "Link");
+    EXPECT_FALSE(s.TextKnownAt(5));
+    EXPECT_TRUE(s.TextKnownAt(6));                  // read, and left out: no text could matter there
+    EXPECT_TRUE(s.TextKnownAt(11));
+    CJsonValue decisions;
+    ASSERT_TRUE(ParseJson(BuildDecisionsJson(s), decisions));
+    EXPECT_EQ(decisions.GetArray()[0].Find("i")->GetNumber(), 5);   // the click goes by the new position
+
+    // Texts of another snapshot, or that contradict it, change nothing.
+    struct Case {
+        const char* name;
+        const char* json;
+    } refused[] = {
+        {"other snapshot", R"({"v":2,"id":8,"stale":false,"truncated":false,"remap":[3,5],"renumbered":10,"count":12,"from":6,"to":12,"texts":[],"elements":[]})"},
+        {"stale", R"({"v":2,"id":9,"stale":true,"truncated":false,"from":0,"to":0,"texts":[],"elements":[]})"},
+        {"other elements", R"({"v":2,"id":9,"stale":false,"truncated":false,"remap":[3],"renumbered":10,"count":12,"from":6,"to":12,"texts":[],"elements":[]})"},
+        {"order changed", R"({"v":2,"id":9,"stale":false,"truncated":false,"remap":[5,3],"renumbered":10,"count":12,"from":6,"to":12,"texts":[],"elements":[]})"},
+        {"another tag at a listed place", R"({"v":2,"id":9,"stale":false,"truncated":false,"remap":[3,5],"renumbered":10,"count":12,"from":4,"to":12,
+            "texts":["x"],"elements":[{"i":5,"tag":"IMG","t":0}]})"},
+    };
+    for (const auto& c : refused) {
+        CPageSnapshot copy = MustParse(R"({"v":2,"id":9,"url":"","title":"","html":true,"shape":"forms","truncated":false,
+            "count":3,"total":12,"textFrom":0,"textTo":0,"texts":[],"elements":[{"i":0,"tag":"INPUT"},{"i":1,"tag":"INPUT"}]})");
+        CPageTexts t;
+        ASSERT_TRUE(ParsePageTexts(c.json, t, &error)) << c.name << ": " << error;
+        EXPECT_FALSE(copy.MergeTexts(t)) << c.name;
+        EXPECT_EQ(copy.Elements().size(), 2u) << c.name;
+        EXPECT_EQ(copy.Elements()[1].GetPosition(), 1) << c.name;
+        EXPECT_EQ(copy.GetDocumentElementCount(), 3) << c.name;
+    }
+}
+
+TEST(PageSnapshot, RejectsTextsOfTheWrongShape)
+{
+    const std::string good = R"({"v":2,"id":9,"stale":false,"truncated":false,"remap":[1,4],"renumbered":10,"count":12,"from":6,"to":12,)"
+                             R"("texts":["a","b"],"elements":[{"i":7,"tag":"P","t":0},{"i":9,"tag":"B","t":1}]})";
+    CPageTexts t;
+    ASSERT_TRUE(ParsePageTexts(good, t));
+    ASSERT_EQ(t.Entries().size(), 2u);
+    EXPECT_EQ(*t.Entries()[1].text, "b");
+    EXPECT_EQ(t.GetRemap(), (std::vector<int>{1, 4}));
+    const std::pair<std::string, std::string> bad[] = {
+        {"\"i\":7", "\"i\":5"},                 // before the range
+        {"\"i\":9", "\"i\":12"},                // after it
+        {"\"i\":9", "\"i\":7"},                 // not rising
+        {"\"t\":1", "\"t\":2"},                 // no such text
+        {",\"t\":1", ""},                       // no text at all
+        {"\"to\":12", "\"to\":5"},
+        {"\"count\":12", "\"count\":11"},       // the texts reach beyond the document
+        {"\"remap\":[1,4]", "\"remap\":[1,-4]"},
+        {"\"remap\":[1,4],", ""},               // answers that are not stale renumber the snapshot
+        {"\"renumbered\":10,", ""},
+        {"\"stale\":false", "\"stale\":true"},  // stale answers carry nothing
+        {"\"v\":2", "\"v\":1"},
+        {"\"tag\":\"B\"", "\"tag\":\"\""},
+    };
+    for (const auto& [what, with] : bad) {
+        std::string json = good;
+        json.replace(json.find(what), what.size(), with);
+        EXPECT_FALSE(ParsePageTexts(json, t)) << json;
+        EXPECT_TRUE(t.Entries().empty());
+    }
 }
 
 TEST(PageSnapshot, ReadsTheApplyResult)
