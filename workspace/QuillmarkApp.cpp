@@ -8,6 +8,7 @@
 #include "core/AppData.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/SettingsStore.h"
 
 #include <wx/filehistory.h>
@@ -158,6 +159,7 @@ bool CQuillmarkApp::StartUp(const std::vector<std::string>& args)
     });
     if (previous)
         SetMessageSink(previous);
+    InstallDesktopLauncher();
 
     InitCalcHelpTexts();
     if (LoadSettings(true) != 0) {

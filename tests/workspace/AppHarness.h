@@ -42,6 +42,8 @@ private:
 
 // The message boxes of the message layer, recorded.
 std::vector<std::string>& RecordedMessages();
+// What the program opened outside itself (web addresses, "mailto:" addresses, file paths), recorded.
+std::vector<std::string>& RecordedOpens();
 
 // A new configuration folder (settings, recent-file list) and fresh process data, as at the start of
 // a new run of the program.

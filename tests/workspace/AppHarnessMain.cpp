@@ -2,6 +2,7 @@
 
 #include "core/AppData.h"
 #include "core/MessageBox.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "workspace/ItemView.h"
 #include "workspace/MainFrame.h"
@@ -44,6 +45,16 @@ protected:
 
 AnswererHook g_hook;
 
+}  // namespace
+
+std::vector<std::string>& RecordedOpens()
+{
+    static std::vector<std::string> opens;
+    return opens;
+}
+
+namespace {
+
 // Quillmark's own application object; the test cases run from its event loop and start the program
 // themselves, once per case or more.
 class CQuillmarkTestApp : public CQuillmarkApp {
@@ -52,6 +63,11 @@ public:
     {
         SetExitOnFrameDelete(false);
         SetMessageSink([](const std::string&, const std::string& text) { RecordedMessages().push_back(text); });
+        // No test starts the desktop's browser or mail program: what the program opens is recorded.
+        SetExternalLauncher([](ExternalKind, const std::string& target) {
+            RecordedOpens().push_back(target);
+            return true;
+        });
         g_hook.Register();
         return true;
     }
