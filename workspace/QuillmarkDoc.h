@@ -18,10 +18,18 @@ public:
     // The website-details dialog for a new project; nothing of the open project changes unless it is
     // confirmed.
     bool OnNewDocument() override;
-    // False (nothing changed) when the file cannot be read. A file that cannot be deciphered shows
-    // "Data error!" and opens as a project without sites and links.
+    // False, with the open project whole (records, rows, path, title, modified flag), when the file
+    // cannot be read, or cannot be deciphered and parsed ("Data error!").
     bool OnOpenDocument(const wxString& path) override;
     bool OnSaveDocument(const wxString& path) override;
+    // The Save As dialog offers the file's name, or for a project never saved its title; a name given
+    // without the project extension gets ".qmk".
+    bool SaveAs() override;
+    // Saves under the path the user chose (the extension added as above), then makes it the project's
+    // file and the first of the recent files. False when nothing was saved.
+    bool SaveAsPath(const wxString& chosen);
+    // The path a chosen name is saved under: with ".qmk" unless it already ends so.
+    static wxString WithProjectExtension(const wxString& chosen);
     void OnChangeFilename(bool notifyViews) override;
     // Asks whether to save a modified project: Yes saves, No goes on with the project still marked
     // modified (a New or Open that is then cancelled leaves it as it was), Cancel stops.
