@@ -128,6 +128,28 @@ bool CQuillmarkDoc::OnSaveDocument(const wxString& path)
     return true;
 }
 
+namespace {
+
+wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
+{
+    wxFileDialog dialog(parent, "Save As", folder, name, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+CQuillmarkDoc::SavePathChooser& SavePathChooserInUse()
+{
+    static CQuillmarkDoc::SavePathChooser chooser = AskWithSaveAsDialog;
+    return chooser;
+}
+
+}  // namespace
+
+void CQuillmarkDoc::SetSavePathChooser(SavePathChooser chooser)
+{
+    SavePathChooserInUse() = chooser ? std::move(chooser) : SavePathChooser(AskWithSaveAsDialog);
+}
+
 wxString CQuillmarkDoc::WithProjectExtension(const wxString& chosen)
 {
     static const wxString kExtension = ".qmk";
@@ -149,11 +171,10 @@ bool CQuillmarkDoc::SaveAs()
         if (!name.empty())
             name = WithProjectExtension(name);
     }
-    wxFileDialog dialog(GetMainFrame(), "Save As", folder, name, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    const wxString chosen = SavePathChooserInUse()(GetMainFrame(), folder, name);
+    if (chosen.empty())
         return false;
-    return SaveAsPath(dialog.GetPath());
+    return SaveAsPath(chosen);
 }
 
 bool CQuillmarkDoc::SaveAsPath(const wxString& chosen)

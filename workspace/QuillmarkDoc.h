@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <wx/docview.h>
@@ -30,6 +31,11 @@ public:
     bool SaveAsPath(const wxString& chosen);
     // The path a chosen name is saved under: with ".qmk" unless it already ends so.
     static wxString WithProjectExtension(const wxString& chosen);
+
+    // Asks where to save: the folder and file name offered, the chosen path back (empty: cancelled).
+    // The Save As dialog by default; tests put their own answer in its place.
+    using SavePathChooser = std::function<wxString(wxWindow* parent, const wxString& folder, const wxString& name)>;
+    static void SetSavePathChooser(SavePathChooser chooser);
     void OnChangeFilename(bool notifyViews) override;
     // Asks whether to save a modified project: Yes saves, No goes on with the project still marked
     // modified (a New or Open that is then cancelled leaves it as it was), Cancel stops.
