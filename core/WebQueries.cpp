@@ -150,7 +150,7 @@ std::string PageRankCheckValue(std::string_view text)
 std::string GetPageRankEndpoint()
 {
     std::string address;
-    if (auto key = CSettingsKey::Open(kSettingsKey, false))
+    if (auto key = CSettingsKey::OpenForReading(kSettingsKey))
         key->ReadText(kPageRankValue, address);
     address = Trim(address);
     if (address.empty())
