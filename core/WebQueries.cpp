@@ -102,6 +102,7 @@ int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stor
             GetInternetErrorText(errorText);
         return HTTPGET_TRANSFER_FAILED;
     case HttpFailure::Receive:
+    case HttpFailure::Cancelled:  // no cancel token is given here
         break;
     }
     return HTTPGET_TRANSFER_FAILED;
