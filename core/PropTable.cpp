@@ -233,14 +233,15 @@ int SetTableCell(PROPTABLE* table, int row, int col, void* data, int size, int t
     return 0;
 }
 
-// The table's value pool: blocks of kPoolBlockBytes, filled one after the other and released with the
-// table, so that copying the values of thousands of cells costs a few dozen allocations.
+// The table's value pool: blocks filled one after the other and released with the table, so that
+// copying the values of thousands of cells costs a few dozen allocations.
 struct PoolBlock {
     PoolBlock* next;
     size_t used;
     size_t capacity;
 };
 constexpr size_t kPoolBlockBytes = 64 * 1024;
+constexpr size_t kPoolFirstBlockBytes = 256;
 // Larger values get blocks of their own.
 constexpr size_t kPoolLargest = kPoolBlockBytes / 8;
 
@@ -250,12 +251,15 @@ char* PoolAlloc(PROPTABLE* table, size_t n)
     n = (n + 7) & ~size_t(7);
     auto* block = static_cast<PoolBlock*>(table->valuePool);
     if (!block || block->capacity - block->used < n) {
-        auto* fresh = static_cast<PoolBlock*>(Alloc(sizeof(PoolBlock) + kPoolBlockBytes));
+        // The first block is small and each one doubles the last up to kPoolBlockBytes, so that a table
+        // of a few cells costs little and a large one a block per 64 KB.
+        const size_t capacity = std::max(n, block ? std::min(block->capacity * 2, kPoolBlockBytes) : kPoolFirstBlockBytes);
+        auto* fresh = static_cast<PoolBlock*>(Alloc(sizeof(PoolBlock) + capacity));
         if (!fresh)
             return nullptr;
         fresh->next = block;
         fresh->used = 0;
-        fresh->capacity = kPoolBlockBytes;
+        fresh->capacity = capacity;
         table->valuePool = fresh;
         block = fresh;
     }
