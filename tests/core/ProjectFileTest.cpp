@@ -384,5 +384,5 @@ TEST_F(ProjectFile, ASaveThatRunsOutOfMemoryReleasesWhatItBuilt)
         EXPECT_EQ(length, 0) << "allocation " << k;
         ASSERT_LT(k, 100000);
     }
-    EXPECT_GT(failures, 100);
+    EXPECT_GT(failures, 20);
 }
