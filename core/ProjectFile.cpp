@@ -129,6 +129,8 @@ void AppendSavedLinks(const PROPLIST* doc)
         CopyField(link->m_email, ReadCellText(doc, "linkme", "m_email", r));
         CopyField(link->m_ip, ReadCellText(doc, "linkme", "m_ip", r));
         link->m_hits = ReadCellInt(doc, "linkme", "m_hits", r);
+        // Files written before the note was saved have no such cell: the note stays empty.
+        CopyField(link->m_sznote, ReadCellText(doc, "linkme", "m_sznote", r));
         g_appData.m_arrLinks.push_back(link);
     }
 }
@@ -168,7 +170,7 @@ bool AddSiteTable(PROPLIST* doc, CPropTable& builder)
 bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
 {
     const auto& links = g_appData.m_arrLinks;
-    if (builder.Create(static_cast<int>(links.size()), 11) != 0)
+    if (builder.Create(static_cast<int>(links.size()), 12) != 0)
         return false;
     for (size_t i = 0; i < links.size(); ++i) {
         const LINKINFO* l = links[i];
@@ -184,6 +186,8 @@ bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
         builder.SetCellText(r, 8, l->m_email, "m_email", 0);
         builder.SetCellText(r, 9, l->m_ip, "m_ip", 0);
         builder.SetCellInt(r, 10, l->m_hits, "m_hits");
+        // The note is the one cell added after the others; readers find cells by name.
+        builder.SetCellText(r, 11, l->m_sznote, "m_sznote", 0);
     }
     PROPTABLE* table = builder.GetTable();
     if (PropListAddTable(doc, table, "linkme") != 0) {

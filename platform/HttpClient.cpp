@@ -31,9 +31,23 @@ struct EasyDeleter {
 
 struct Transfer {
     const HttpBodySink* sink = nullptr;
+    const HttpGetWatch* watch = nullptr;
     bool stopped = false;
     bool anyBody = false;
+    bool cancelled = false;
 };
+
+int WatchTransfer(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->watch->cancelled && transfer->watch->cancelled()) {
+        transfer->cancelled = true;
+        return 1;  // anything but 0 aborts the transfer
+    }
+    if (transfer->watch->progress)
+        transfer->watch->progress(static_cast<long long>(dlnow), static_cast<long long>(dltotal));
+    return 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
@@ -111,6 +125,16 @@ bool IsReservedInvalidHost(std::string_view host)
 
 HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink)
 {
+    return HttpGet(url, agent, sink, HttpGetWatch(), nullptr);
+}
+
+HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink,
+                    const HttpGetWatch& watch, HttpAnswer* answer)
+{
+    HttpAnswer ignored;
+    if (!answer)
+        answer = &ignored;
+    *answer = HttpAnswer();
     if (!GlobalInit())
         return Fail(HttpFailure::ClientInit, "The HTTP client could not be initialised");
 
@@ -139,6 +163,7 @@ HttpFailure HttpGet(const std::string& url, const std::string& agent, const Http
     const HttpClientOptions options = GetHttpClientOptions();
     Transfer transfer;
     transfer.sink = &sink;
+    transfer.watch = &watch;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -157,9 +182,20 @@ HttpFailure HttpGet(const std::string& url, const std::string& agent, const Http
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpChunkSize));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    if (watch.cancelled || watch.progress) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &WatchTransfer);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode rc = curl_easy_perform(h);
-    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.stopped))
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer->status);
+    char* contentType = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        answer->contentType = contentType;
+    answer->cancelled = transfer.cancelled;
+    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.stopped) ||
+        (rc == CURLE_ABORTED_BY_CALLBACK && transfer.cancelled))
         return HttpFailure::None;
 
     std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));

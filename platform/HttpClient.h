@@ -40,6 +40,24 @@ using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 // last client error.
 HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink);
 
+// What a caller may watch of a fetch while it runs, and learn of the answer besides its body.
+struct HttpGetWatch {
+    // Polled while the transfer runs, also while it waits on a silent server (about once a second at
+    // the least); true ends the transfer at once.
+    std::function<bool()> cancelled;
+    // Bytes of the body received so far and the size the server announced (0 when it announced none).
+    std::function<void(long long received, long long total)> progress;
+};
+struct HttpAnswer {
+    long status = 0;          // the final answer's HTTP status; 0 when none arrived
+    std::string contentType;  // its Content-Type header, empty when it had none
+    bool cancelled = false;   // the watch ended the transfer (reported as HttpFailure::None)
+};
+
+// HttpGet with a watch; answer (may be null) gets the status and content type.
+HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink,
+                    const HttpGetWatch& watch, HttpAnswer* answer);
+
 // The calling thread's last client error text; empty when none was recorded.
 std::string HttpLastErrorText();
 
