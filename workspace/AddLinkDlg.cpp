@@ -61,7 +61,7 @@ CAddLinkDlg::CAddLinkDlg(LINKINFO* link, wxWindow* parent)
     // The description and the status are kept by the dialog but not shown.
     auto* descript = new wxTextCtrl(this, IDC_DESCRIPT, FromUtf8(m_strDescript), wxDefaultPosition, wxDefaultSize,
                                     wxTE_MULTILINE);
-    descript->SetMaxLength(1024);
+    // (A multi-line edit takes no entry limit here; the record's field cuts the text.)
     descript->Hide();
     auto* status = new wxChoice(this, IDC_STATUS);
     status->Hide();

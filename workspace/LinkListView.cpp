@@ -14,6 +14,7 @@
 #include "platform/NotifyTarget.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
@@ -59,6 +60,16 @@ bool IsInLinkArray(const LINKINFO* link)
     std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
     const auto& links = g_appData.m_arrLinks;
     return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+// The file the user chose. The chooser gives its full path after the user's own OK; a name set by the
+// program is only known as folder and name.
+std::string ChosenPath(const wxFileDialog& dialog)
+{
+    wxString path = dialog.GetPath();
+    if (path.empty() && !dialog.GetFilename().empty())
+        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    return path.utf8_string();
 }
 
 }  // namespace
@@ -319,7 +330,7 @@ void CLinkListView::OnImportLinks()
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ImportLinksFromFile(dialog.GetPath().utf8_string());
+    ImportLinksFromFile(ChosenPath(dialog));
 }
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
@@ -353,7 +364,7 @@ void CLinkListView::OnOutputLinksToFile()
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    OutputLinksToFile(dialog.GetPath().utf8_string());
+    OutputLinksToFile(ChosenPath(dialog));
 }
 
 ExportTable CLinkListView::ExportSnapshot() const
