@@ -13,13 +13,10 @@ namespace {
 
 wxDEFINE_EVENT(EVT_PAGEINFO, wxThreadEvent);
 
-// The gauge's range when the page's size is known; a page of unknown size makes it pulse.
-constexpr int kProgressRange = 1000;
+constexpr int kProgressRange = 100;
 
-std::string ProgressText(long long received, long long total)
+std::string ProgressText(long received)
 {
-    if (total > 0)
-        return "Reading page: " + std::to_string(received) + " of " + std::to_string(total) + " bytes";
     return "Reading page: " + std::to_string(received) + " bytes";
 }
 
@@ -44,7 +41,7 @@ CHTMLGetDLG::CHTMLGetDLG(PAGEINFO* info, wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, &CHTMLGetDLG::OnCharHook, this);
     Bind(EVT_PAGEINFO, [this](wxThreadEvent& event) {
         // Whatever the worker posted before a cancel, or after the dialog ended, is of no use.
-        if (m_cancel || !IsModal())
+        if (m_cancel.IsCancelled() || !IsModal())
             return;
         switch (static_cast<uint32_t>(event.GetInt())) {
         case WM_PAGEINFO_PROGRESS: OnPageInfoProgress(event); break;
@@ -56,13 +53,13 @@ CHTMLGetDLG::CHTMLGetDLG(PAGEINFO* info, wxWindow* parent)
 
 CHTMLGetDLG::~CHTMLGetDLG()
 {
-    // The worker polls the flag at least about once a second, also on a silent server.
+    // A cancel wakes the worker's fetch at once, also on a silent server.
     StopWorker();
 }
 
 void CHTMLGetDLG::StopWorker()
 {
-    m_cancel = true;
+    m_cancel.Cancel();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -75,21 +72,14 @@ void CHTMLGetDLG::OnInitDialog(wxInitDialogEvent& event)
     m_status->SetLabel("Connecting to " + wxString::FromUTF8(url));
     m_progress->Pulse();
     m_worker = std::thread([this, url] {
-        HttpGetWatch watch;
-        watch.cancelled = [this] { return m_cancel.load(); };
-        long long lastReceived = -1;
-        watch.progress = [this, &lastReceived](long long received, long long total) {
-            if (received == lastReceived)
-                return;  // the client reports often while nothing arrives
-            lastReceived = received;
+        auto progress = [this](size_t received) {
             auto* event = new wxThreadEvent(EVT_PAGEINFO);
             event->SetInt(static_cast<int>(WM_PAGEINFO_PROGRESS));
-            event->SetExtraLong(static_cast<long>(total));
-            event->SetPayload<long long>(received);
+            event->SetExtraLong(static_cast<long>(received));
             wxQueueEvent(this, event);
         };
         PageValues values;
-        const PageFetchResult result = FetchPageValues(url, watch, values);
+        const PageFetchResult result = FetchPageValues(url, &m_cancel, progress, values);
         if (result == PageFetchResult::Cancelled)
             return;
         m_values = std::move(values);
@@ -101,14 +91,10 @@ void CHTMLGetDLG::OnInitDialog(wxInitDialogEvent& event)
 
 void CHTMLGetDLG::OnPageInfoProgress(wxThreadEvent& event)
 {
-    const long long received = event.GetPayload<long long>();
-    const long long total = event.GetExtraLong();
-    if (total > 0)
-        m_progress->SetValue(static_cast<int>(std::min<long long>(received, total) * kProgressRange / total));
-    else
-        m_progress->Pulse();
+    // A page's size is not known before its end: the bar moves with each piece, the text counts bytes.
+    m_progress->Pulse();
     SetTitle(wxString::FromUTF8(m_pPageInfo->szurl));
-    m_status->SetLabel(ProgressText(received, total));
+    m_status->SetLabel(ProgressText(event.GetExtraLong()));
     m_status->Refresh();
     m_status->Update();
 }
@@ -132,7 +118,7 @@ void CHTMLGetDLG::OnPageInfoDone(wxThreadEvent&)
 
 void CHTMLGetDLG::Cancel()
 {
-    m_cancel = true;
+    m_cancel.Cancel();
     if (IsModal())
         EndModal(wxID_CANCEL);
 }

@@ -39,6 +39,6 @@ private:
     wxGauge* m_progress = nullptr;
     wxStaticText* m_status = nullptr;
     std::thread m_worker;
-    std::atomic<bool> m_cancel{false};
+    HttpCancelToken m_cancel;
     PageValues m_values;  // written by the worker before it posts the end, read after
 };

@@ -246,21 +246,23 @@ void FillPageInfo(const PageValues& values, PAGEINFO& info)
         CopyField(info.szdescript, values.description);
 }
 
-PageFetchResult FetchPageValues(const std::string& url, const HttpGetWatch& watch, PageValues& values)
+PageFetchResult FetchPageValues(const std::string& url, HttpCancelToken* cancel, const PageProgress& progress,
+                                PageValues& values)
 {
     std::string body;
-    HttpAnswer answer;
-    const HttpFailure failure = HttpGet(
+    const HttpGetResult result = HttpGetWith(
         WithScheme(url), kAgent,
-        [&body](const char* data, size_t size) {
+        [&body, &progress](const char* data, size_t size) {
             body.append(data, std::min(size, kPageDownloadCap - body.size()));
+            if (progress)
+                progress(body.size());
             return body.size() < kPageDownloadCap;
         },
-        watch, &answer);
-    if (answer.cancelled)
+        GetHttpClientOptions(), cancel);
+    if (result.failure == HttpFailure::Cancelled)
         return PageFetchResult::Cancelled;
-    if (failure != HttpFailure::None || answer.status >= 400)
+    if (result.failure != HttpFailure::None || result.status >= 400)
         return PageFetchResult::Failed;
-    values = ReadPageValues(PageTextToUtf8(body, answer.contentType));
+    values = ReadPageValues(PageTextToUtf8(body, result.contentType));
     return PageFetchResult::Done;
 }

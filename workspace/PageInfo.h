@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,11 @@ void FillPageInfo(const PageValues& values, PAGEINFO& info);
 
 enum class PageFetchResult { Done, Failed, Cancelled };
 
+// Bytes of the page received so far, after each piece.
+using PageProgress = std::function<void(size_t received)>;
+
 // Fetches the page (http and https only; an address without a scheme is taken as http) and reads its
-// values. Failed: no answer, a broken one, or an HTTP status of 400 or more. Cancelled: the watch
-// ended the transfer.
-PageFetchResult FetchPageValues(const std::string& url, const HttpGetWatch& watch, PageValues& values);
+// values. Failed: no answer, a broken one, or an HTTP status of 400 or more. Cancelled: the token
+// (may be null) ended the transfer.
+PageFetchResult FetchPageValues(const std::string& url, HttpCancelToken* cancel, const PageProgress& progress,
+                                PageValues& values);

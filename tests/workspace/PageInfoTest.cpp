@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -138,9 +141,9 @@ protected:
         server.Stop();
     }
 
-    PageFetchResult Fetch(const std::string& url, PageValues& values, const HttpGetWatch& watch = {})
+    PageFetchResult Fetch(const std::string& url, PageValues& values)
     {
-        return FetchPageValues(url, watch, values);
+        return FetchPageValues(url, nullptr, {}, values);
     }
 
     LoopbackServer server;
@@ -181,19 +184,26 @@ TEST_F(PageFetchTest, PagesAnswersAndFailures)
 
 TEST_F(PageFetchTest, AStalledTransferEndsWhenCancelled)
 {
-    std::atomic<bool> cancel{false};
-    long long seen = 0;
-    HttpGetWatch watch;
-    watch.cancelled = [&] { return cancel.load(); };
-    // Cancelled once the start of the page is in and the server has gone silent.
-    watch.progress = [&](long long received, long long) {
-        seen = received;
-        if (received > 0)
-            cancel = true;
-    };
+    HttpCancelToken token;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    size_t seen = 0;
+    // Another thread cancels once the start of the page is in and the server has gone silent.
+    std::thread canceller([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait(lock, [&] { return seen > 0; });
+        lock.unlock();
+        token.Cancel();
+    });
     PageValues values;
-    EXPECT_EQ(Fetch(server.Url("/stall"), values, watch), PageFetchResult::Cancelled);
-    EXPECT_GT(seen, 0);
+    const PageFetchResult result = FetchPageValues(server.Url("/stall"), &token, [&](size_t received) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen = received;
+        arrived.notify_all();
+    }, values);
+    canceller.join();
+    EXPECT_EQ(result, PageFetchResult::Cancelled);
+    EXPECT_GT(seen, 0u);
     EXPECT_EQ(values.title, "");
 }
 
