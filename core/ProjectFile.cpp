@@ -163,7 +163,7 @@ private:
 
 const char* const kSiteColumns[] = {"szname", "szstate", "szerrormsg", "rank"};
 const char* const kLinkColumns[] = {"m_szlink", "m_szlinktext", "m_szdescript", "m_pagerank", "m_pagetraffic", "m_addtime",
-                                    "m_status", "m_contactname", "m_email", "m_ip", "m_hits"};
+                                    "m_status", "m_contactname", "m_email", "m_ip", "m_hits", "m_sznote"};
 
 int32_t ReadCount(const PROPLIST* doc, const char* name)
 {
@@ -241,6 +241,8 @@ bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
         rows.Text(8, link->m_email);
         rows.Text(9, link->m_ip);
         link->m_hits = rows.Int(10);
+        // Files written before the note was saved have no such cell: the note stays empty.
+        rows.Text(11, link->m_sznote);
         data.m_arrLinks.push_back(link);
     }
     return true;
@@ -283,7 +285,7 @@ bool AddSiteTable(PROPLIST* doc, CPropTable& builder)
 bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
 {
     const auto& links = g_appData.m_arrLinks;
-    if (builder.Create(static_cast<int>(links.size()), 11) != 0)
+    if (builder.Create(static_cast<int>(links.size()), 12) != 0)
         return false;
     bool filled = true;
     for (size_t i = 0; filled && i < links.size(); ++i) {
@@ -299,7 +301,9 @@ bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
                  builder.SetCellText(r, 7, l->m_contactname, "m_contactname", 0) == 0 &&
                  builder.SetCellText(r, 8, l->m_email, "m_email", 0) == 0 &&
                  builder.SetCellText(r, 9, l->m_ip, "m_ip", 0) == 0 &&
-                 builder.SetCellInt(r, 10, l->m_hits, "m_hits") == 0;
+                 builder.SetCellInt(r, 10, l->m_hits, "m_hits") == 0 &&
+                 // The note is the one cell added after the others; readers find cells by name.
+                 builder.SetCellText(r, 11, l->m_sznote, "m_sznote", 0) == 0;
     }
     if (!filled || PropListAddTable(doc, builder.GetTable(), "linkme") != 0) {
         builder.Discard();

@@ -4,6 +4,7 @@
 #include "DomainDlg.h"
 #include "InternetOptionDlg.h"
 #include "ItemView.h"
+#include "LinkListView.h"
 #include "QuillmarkDoc.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
@@ -100,8 +101,7 @@ const std::map<int, const char*>& MenuTexts()
 // Commands whose parts are not in this program yet: they stay in the menu, disabled.
 const int kCommandsNotYetBuilt[] = {
     ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
-    ID_ROI_CALCULATOR,
+    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL, ID_ROI_CALCULATOR,
 };
 
 // Commands of the active list; disabled when the active view does not take them.
@@ -224,6 +224,15 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_STATUS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewItem, this, ID_VIEW_ITEM_SITES, ID_VIEW_ITEM_LINKS);
+    // Import and export act on the link list whichever view is active.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_itemView && m_itemView->m_pLinkList)
+            m_itemView->m_pLinkList->OnImportLinks();
+    }, ID_IMPORT_LINKS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_itemView && m_itemView->m_pLinkList)
+            m_itemView->m_pLinkList->OnOutputLinksToFile();
+    }, ID_OUTPUT_LINKS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
     g_signal_connect(GetHandle(), "set-focus", G_CALLBACK(OnWindowSetFocus), this);
