@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth gcab
   fonts-dejavu-core
+  locales
 )
 
 missing=()
