@@ -396,3 +396,48 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
 }
 
 }  // namespace
+
+// The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar
+// button, also when the page in the browser had left it blank before.
+TEST_F(MainWindow, MessagePaneReturnsToReadyAfterMenusAndToolbarButtons)
+{
+    wxStatusBar* bar = Frame()->GetStatusBar();
+    auto pane = [bar] { return bar->GetStatusText(0).utf8_string(); };
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    wxUIActionSimulator input;
+
+    // The menu bar by the keyboard: F10 opens "&Project", Down moves onto its items, Escape twice
+    // closes it.
+    bool menuClosed = false;
+    Frame()->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        menuClosed = true;
+        event.Skip();
+    });
+    Frame()->ShowStatusText("");
+    input.Char(WXK_F10);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_ESCAPE);
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return menuClosed; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
+
+    // A toolbar button: the pointer steps along the bar until it is on one, then leaves the bar.
+    wxToolBar* tools = Frame()->GetToolBar();
+    int pointed = wxID_NONE;
+    tools->Bind(wxEVT_TOOL_ENTER, [&](wxCommandEvent& event) {
+        pointed = event.GetInt();
+        event.Skip();
+    });
+    Frame()->ShowStatusText("");
+    const wxRect bounds = tools->GetScreenRect();
+    for (int x = 2; x < bounds.width && pointed <= 0; x += 4) {
+        input.MouseMove(bounds.GetPosition() + wxPoint(x, bounds.height / 2));
+        PumpUntil([&] { return pointed > 0; }, std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(pointed, 0);
+    input.MouseMove(bounds.GetPosition() + wxPoint(bounds.width / 2, bounds.height + 200));
+    ASSERT_TRUE(PumpUntil([&] { return pointed == wxID_ANY; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
+}
