@@ -584,6 +584,14 @@ void CMainFrame::ShowStatusText(const std::string& text)
     SetStatusText(wxString::FromUTF8(text), 0);
 }
 
+void CMainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+    wxDocParentFrame::DoGiveHelp(text, show);
+    // Not the text from before the menu: that may be a page's status text long out of date, or blank.
+    if (!show)
+        SetStatusText("Ready", 0);
+}
+
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
@@ -600,6 +608,12 @@ CIEView* CMainFrame::OpenPageInBrowser(const std::string& url, bool newTab)
     // on walking it while the page loads.
     wxWindow* active = m_activeView.get();
     wxWindow* focus = wxWindow::FindFocus();
+    // Selecting the new tab moves the toolkit's focus into its page. While a menu holds the keyboard
+    // (a context menu's command) wx learns of that only after the menu has gone, and still counts the
+    // list as focused meanwhile: the toolkit's own focus widget is what has to come back.
+    GtkWidget* toolkitFocus = GetHandle() ? gtk_window_get_focus(GTK_WINDOW(GetHandle())) : nullptr;
+    if (toolkitFocus)
+        g_object_ref(toolkitFocus);
     m_holdActiveView = true;
     CIEView* view = nullptr;
     if (newTab || m_browse->GetTabCount() == 0) {
@@ -611,8 +625,14 @@ CIEView* CMainFrame::OpenPageInBrowser(const std::string& url, bool newTab)
     }
     m_holdActiveView = false;
     m_activeView = active;
-    if (focus && wxWindow::FindFocus() != focus)
+    if (focus && wxWindow::FindFocus() != focus) {
         focus->SetFocus();
+    } else if (toolkitFocus && gtk_window_get_focus(GTK_WINDOW(GetHandle())) != toolkitFocus &&
+               gtk_widget_get_toplevel(toolkitFocus) == GetHandle()) {
+        gtk_widget_grab_focus(toolkitFocus);
+    }
+    if (toolkitFocus)
+        g_object_unref(toolkitFocus);
     return view;
 }
 

@@ -51,6 +51,9 @@ public:
     // The page progress bar on the toolbar and the message pane of the status bar.
     void SetPageProgress(int position, int maximum) override;
     void ShowStatusText(const std::string& text) override;
+    // The help of a menu item or toolbar button while it is pointed at; "Ready" once the menu has
+    // closed or the pointer has left the button.
+    void DoGiveHelp(const wxString& text, bool show) override;
     wxGauge* GetPageProgress() const { return m_pageProgress; }
     wxGauge* GetJobProgress() const { return m_jobProgress; }
 

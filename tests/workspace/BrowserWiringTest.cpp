@@ -179,6 +179,37 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     EXPECT_TRUE(PumpUntil([&] { return FieldValue(Pane()->GetView(4), "url") == "owner@shop.example.test"; }));
 }
 
+// "Open in new window" chosen from the real context menu: the list stays the view that the list
+// commands act on, as after a click.
+TEST_F(EngineWiring, OpenInNewWindowFromTheContextMenuKeepsTheListActive)
+{
+    const std::vector<long> rows = PlainRows(1, false);
+    ASSERT_EQ(rows.size(), 1u);
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, 10s));
+    wxUIActionSimulator input;
+    // The menu has the one entry of manual sites; the keyboard picks it once the menu is up.
+    list->Bind(wxEVT_MENU_OPEN, [&input](wxMenuEvent& event) {
+        event.Skip();
+        if (event.IsPopup())
+            wxTheApp->CallAfter([&input] {
+                input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+    });
+    input.MouseMove(CellCentre(rows[0], CQuillmarkView::COL_NAME));
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 1; }, 20s));
+    CIEView* tab = Pane()->GetSelectedView();
+    EXPECT_EQ(tab->m_pSite, list->RowSite(rows[0]));
+    ASSERT_TRUE(PumpUntil([&] { return FieldValue(tab, "url") == "http://www.shop.example.test/"; }));
+
+    EXPECT_EQ(Frame()->GetActiveView(), list);
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
+}
+
 TEST_F(EngineWiring, BrowserButtonsActOnTheSelectedTab)
 {
     for (int id : std::initializer_list<int>{ID_BROWSER_BACK, ID_BROWSER_FORWARD, ID_BROWSER_STOP, ID_BROWSER_REFRESH})
