@@ -270,9 +270,11 @@ void CQuillmarkView::OnCommand(wxCommandEvent& event)
         }
         break;
     case wxID_PRINT:
+        InitPrinter();
         m_printer.Print(this);
         break;
     case wxID_PREVIEW:
+        InitPrinter();
         m_printer.Preview(this);
         break;
     case ID_OPEN_IN_NEW_WINDOW:
