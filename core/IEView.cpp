@@ -272,6 +272,9 @@ void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
         return;
     }
     m_walkReport.elements = snapshot.GetPageElementCount();
+    // Only what comes after the press answers it: the texts of the document it was pressed in are not
+    // an answer, whatever they say (a help text below the button, a button that posts nothing).
+    m_walkJudges = snapshot.GetDocumentToken() != m_pressedDocument;
     m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(snapshot));
     ContinueWalk(0);
 }
@@ -286,7 +289,7 @@ void CIEView::ContinueWalk(size_t index)
         CSnapshotElement& element = elements[index];
         // After the click every element's text is an answer to judge; the root (the whole page) comes
         // first. An element whose text was not read has none that could be an answer.
-        if (m_nStep == STEP_CLICKED && element.HasText()) {
+        if (m_nStep == STEP_CLICKED && m_walkJudges && element.HasText()) {
             const std::string& text = element.GetText();
             if (Utf8CharCount(text) > 1) {
                 const int answer = ClassifyAnswer(text.c_str(), m_pSite);
@@ -317,7 +320,7 @@ void CIEView::ContinueWalk(size_t index)
         // The elements that follow are judged from here on: their texts are read now (once; a page
         // too large for the snapshot's budget ends the walk where its texts stop).
         const int next = element.GetPosition() + 1;
-        if (m_nStep == STEP_CLICKED && next < end && !snapshot.TextKnownAt(next)) {
+        if (m_nStep == STEP_CLICKED && m_walkJudges && next < end && !snapshot.TextKnownAt(next)) {
             if (m_walkTextsRead)
                 break;
             m_walkReport.rulesTime += std::chrono::steady_clock::now() - rulesStart;
@@ -378,6 +381,11 @@ void CIEView::OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex)
 
 void CIEView::ApplyWalk()
 {
+    // A site that ended during the walk is left as it ended: nothing of the walk is filled or pressed.
+    if (m_nStep == STEP_DONE || !m_pSite) {
+        FinishWalk();
+        return;
+    }
     CPageSnapshot& snapshot = *m_walkSnapshot;
     for (const CSnapshotElement& element : snapshot.Elements())
         m_walkReport.texts += element.HasText() ? 1 : 0;
@@ -424,6 +432,10 @@ void CIEView::FireTrigger(CSnapshotElement& element, const char* message)
     PostStatus(0);
     m_nStep = STEP_CLICKED;
     element.Click();
+    // The document pressed in, and the title it had, are no answer from now on.
+    m_pressedDocument = m_walkSnapshot->GetDocumentToken();
+    m_pressedTitle = m_walkSnapshot->GetTitle();
+    m_walkJudges = false;
 }
 
 void CIEView::CheckInputTriggers(CSnapshotElement& element, const InputReading& reading)
@@ -499,6 +511,9 @@ void CIEView::EndSiteByAnswer(int answer, bool fromTitle)
 void CIEView::OnTitleChange(const std::string& title)
 {
     if (!m_bAuto || !m_pSite || m_nStep != STEP_CLICKED)
+        return;
+    // The title the pressed document already had is not an answer.
+    if (title == m_pressedTitle)
         return;
     // Error pages are recognised only from the page text.
     const int answer = ClassifyAnswer(title.c_str(), m_pSite);

@@ -45,8 +45,8 @@ public:
 //
 // The element walk is asynchronous: a completed document takes one snapshot script, the rules and
 // triggers run over the snapshot in C++, and one script applies what they decided. Element texts are
-// read only where they can matter: after the click, for elements whose text could hold an answer. A
-// walk in which the trigger fires reads the texts of the elements after it with one more script.
+// read only where they can matter: after the click, in a document other than the one pressed in, for
+// elements whose text could hold an answer.
 // Everything runs on the UI thread.
 class CIEView : public wxPanel {
 public:
@@ -166,6 +166,11 @@ private:
     // Answers of an abandoned walk are recognised by their generation and dropped.
     unsigned m_walkGeneration = 0;
     bool m_walkClickRecorded = false;
+    // The walk's document is not the one the site's control was pressed in: its texts may answer.
+    bool m_walkJudges = true;
+    // The document the control was pressed in (its snapshot token) and its title then.
+    std::string m_pressedDocument;
+    std::string m_pressedTitle;
     bool m_walkTextsRead = false;   // the walk's text script ran (once at most)
     std::unique_ptr<CPageSnapshot> m_walkSnapshot;
     // The adapter answers every script, with a failure when its page goes away; a page whose own script

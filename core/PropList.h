@@ -7,6 +7,9 @@
 // text list holds is owned by it. Buffers and lists handed out by the serialisers and parsers
 // belong to the caller: buffers are released with PropBufferFree, lists with PropListFree.
 
+// The largest serialised document the format can hold: its lengths are signed 32-bit numbers.
+constexpr int64_t kPropMaxDocumentBytes = INT32_MAX;
+
 enum {
     PROP_INT = 1,
     PROP_TEXT = 2,
@@ -33,6 +36,11 @@ struct PROPLIST {
 struct PROPCELL {
     int32_t type;
     uint8_t flag;
+    // Where the container keeps a value it copied, with the name: PROPCELL_OWN_BLOCKS (name and value
+    // each a block of their own), PROPCELL_ONE_BLOCK (the value's bytes, a zero byte, then the name,
+    // released with the value) or PROPCELL_IN_POOL (both in the table's value pool, released with the
+    // table). The table owns them either way.
+    uint8_t storage;
     int32_t size;
     int32_t used;   // 1 once a value is stored
     int32_t row;
@@ -45,7 +53,14 @@ struct PROPTABLE {
     int32_t rows;
     int32_t cols;
     PROPCELL** cells;  // rows pointers to arrays of cols cells; NULL when rows is 0
+    // Set by the container when the rows' cells lie in a few shared blocks (a table made at its full
+    // size): the rows are then released with those blocks, not one by one.
+    void* rowBlocks;
+    // The blocks holding the copied values and names of cells stored PROPCELL_IN_POOL.
+    void* valuePool;
 };
+
+enum { PROPCELL_OWN_BLOCKS = 0, PROPCELL_ONE_BLOCK = 1, PROPCELL_IN_POOL = 2 };
 
 struct PROPTEXTENTRY {
     int32_t tag;
@@ -104,6 +119,8 @@ public:
     int SetCellText(int row, int col, const char* text, const char* name, uint8_t flag);
     int SetCellTable(int row, int col, PROPTABLE* table, const char* name);
     PROPTABLE* GetTable() const;
+    // Releases a table that was never handed to a list or table (a build that failed halfway).
+    void Discard();
 
 protected:
     int StoreCell(PROPCELL* cell, void* data, int size, int type, const char* name, uint8_t flag);

@@ -64,10 +64,12 @@ const wants = (el) => {
 //   says one more when other elements follow the last one;
 // - root: the root alone, when its text holds a phrase (the walk ends there).
 // Keeps the listed elements in the world's global object (which a new document replaces) for the text
-// and apply scripts.
+// and apply scripts; doc is a token of that global object, the same for every snapshot of one document.
 inline constexpr char kSnapshotScript[] = R"JS(
 const wanted = new Set(['INPUT', 'TEXTAREA', 'SELECT', 'A', 'IMG']);
-const state = globalThis.__adapterSnapshots || (globalThis.__adapterSnapshots = { next: 1, list: [] });
+const state = globalThis.__adapterSnapshots ||
+    (globalThis.__adapterSnapshots = { next: 1, list: [],
+                                       token: String(performance.timeOrigin) + ':' + String(Math.random()).slice(2) });
 const id = state.next++;
 const all = document.getElementsByTagName('*');
 let count = all.length;
@@ -185,7 +187,7 @@ state.list.push({ id: id, doc: document, nodes: nodes, positions: positions, byP
 while (state.list.length > a.keep)
     state.list.shift();
 return JSON.stringify({
-    v: 2, id: id, url: str(document.URL), title: str(document.title),
+    v: 2, id: id, doc: state.token, url: str(document.URL), title: str(document.title),
     html: document instanceof HTMLDocument, shape: shape, truncated: truncated, count: count, total: all.length,
     textFrom: 0, textTo: textTo, texts: texts, elements: elements
 });

@@ -216,6 +216,8 @@ bool ParsePageSnapshot(std::string_view json, CPageSnapshot& out, std::string* e
         !ReadInt(root, "textFrom", 0, snap.m_documentElementCount, textFrom) ||
         !ReadInt(root, "textTo", textFrom, snap.m_documentElementCount, textTo))
         return Fail(error, "snapshot header member missing or of the wrong type");
+    if (!ReadString(root, "doc", snap.m_document))
+        return Fail(error, "snapshot document token is not a string");
     if (textTo > textFrom)
         snap.m_textRanges.emplace_back(textFrom, textTo);
     std::string shape;

@@ -72,6 +72,8 @@ private:
 class CPageSnapshot {
 public:
     int GetId() const { return m_id; }            // identifies the snapshot for the apply script
+    // The same for every snapshot of one document, different for every other document (empty: unknown).
+    const std::string& GetDocumentToken() const { return m_document; }
     const std::string& GetUrl() const { return m_url; }
     const std::string& GetTitle() const { return m_title; }
     bool IsHtml() const { return m_isHtml; }      // false: not an HTML document, not to be walked
@@ -113,6 +115,7 @@ private:
     friend bool ParsePageSnapshot(std::string_view, CPageSnapshot&, std::string*);
 
     int m_id = 0;
+    std::string m_document;
     std::string m_url;
     std::string m_title;
     bool m_isHtml = false;

@@ -97,9 +97,27 @@ CIEView* CBrowseView::GetView(int index) const
     return dynamic_cast<CIEView*>(m_tabs->GetPage(static_cast<size_t>(index)));
 }
 
+bool CBrowseView::SelectTab(int index)
+{
+    if (index < 0 || index >= GetTabCount())
+        return false;
+    m_tabs->SetSelection(static_cast<size_t>(index));
+    return true;
+}
+
 CIEView* CBrowseView::GetSelectedView() const
 {
     return dynamic_cast<CIEView*>(m_tabs->GetCurrentPage());
+}
+
+int CBrowseView::FindTabShowing(const std::string& url) const
+{
+    for (int i = 0; i < GetTabCount(); ++i) {
+        const CIEView* view = GetView(i);
+        if (view && (view->m_strCurrentURL == url || view->m_strCurrentURL == url + "/"))
+            return i;
+    }
+    return -1;
 }
 
 void CBrowseView::DetachAllSites()

@@ -315,15 +315,16 @@ protected:
             p["error"] = Page("Result", "<h1>Error 404</h1><p>Page Not Found</p>");
             p["errorhidden"] = Page("Result", "<p>404</p><div style='display:none'>Not Found</div>");
             p["sitewords"] = Page("Result", "<p>Re\xC3\xA7u</p><div style='display:none'>MERCI beaucoup</div>");
-            // The trigger fires in the middle of the walk, and the elements after it are judged.
+            // The trigger fires in the middle of the walk: the texts after it belong to the document
+            // pressed in and answer nothing; the answer page decides.
             p["form_hidden"] = form("", go, "<div hidden>Your site is already listed</div>", "quiet");
             p["form_script"] = form("", go, "<script>var s = 'Thanks';</script>", "quiet");
             p["form_split"] = form("", go, "<p>Th<span style='display:none'>x</span>ank you</p>", "quiet");
             p["form_uppercase"] = form("", go, "<p style='text-transform:uppercase'>\xC5\xBFuccessful</p>", "quiet");
             // Before the button nothing is judged: the answer page decides.
             p["form_before"] = form("<p>Thank you for visiting</p><div hidden>already</div>", go, "<p>Fill in</p>", "hidden");
-            // After the click a text area's URL rule arms the site again, a second button is pressed, and
-            // the text after it decides.
+            // After the click a text area's URL rule arms the site again: the text after the second
+            // button is still the pressed document's.
             p["form_rearm"] = form("", go + "<textarea name=siteurl></textarea>" + go, "<div hidden>thank you</div>", "quiet");
             p["form_nothing"] = form("", go, "<p>Terms</p>", "quiet");
             return p;
@@ -404,12 +405,12 @@ TEST_F(AnswerTextsEngineTest, FilteredWalksDecideAsWalksOfEveryText)
         {"error", "Error 404:Object not found!"},
         {"errorhidden", "Time out!"},
         {"sitewords", "Submit-OK"},
-        {"form_hidden", "Already Submited!"},
-        {"form_script", "Submit-OK"},
-        {"form_split", "Submit-OK"},
-        {"form_uppercase", "Submit-OK"},
+        {"form_hidden", "Time out!"},
+        {"form_script", "Time out!"},
+        {"form_split", "Time out!"},
+        {"form_uppercase", "Time out!"},
         {"form_before", "Submit-OK"},
-        {"form_rearm", "Submit-OK"},
+        {"form_rearm", "Time out!"},
         {"form_nothing", "Time out!"},
     };
     std::vector<std::string> names;
@@ -442,8 +443,8 @@ TEST_F(AnswerTextsEngineTest, TextsAreReadOnlyWhereTheyCanMatter)
     auto* job = new CChildThread(site.get(), true);
     ASSERT_TRUE(job->CreateThread());
     ASSERT_TRUE(PumpUntil([&] { return walks.size() >= 2; }));
-    // The form: no text before the button; after it, the text script finds none that could decide.
-    EXPECT_EQ(walks[0].scripts, 3);
+    // The form: no text is read, before the button or after it (the pressed document answers nothing).
+    EXPECT_EQ(walks[0].scripts, 2);
     EXPECT_EQ(walks[0].texts, 0);
     EXPECT_TRUE(walks[0].applied);
     // The answer page, which says nothing: only the root's text.

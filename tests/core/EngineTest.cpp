@@ -187,6 +187,65 @@ TEST_F(EngineTest, AnswerWithoutKnownWordsEndsAtTheTimeOut)
     EXPECT_EQ(m_recorder.Ends(site), 1);
 }
 
+TEST_F(EngineTest, OnlyWhatComesAfterThePressAnswersIt)
+{
+    struct Case {
+        const char* name;
+        const char* form;
+        const char* answer;
+        const char* message;   // the site's end
+        int posted;            // answers the server gave
+    } cases[] = {
+        {"PraiseQuiet", "selfpraise", "quiet", "Time out!", 1},
+        {"PraiseOk", "selfpraise", "ok", "Submit-OK", 1},
+        {"PraiseAlready", "selfpraise", "already", "Already Submited!", 1},
+        {"PraiseNotFound", "selfpraise", "notfound", "Error 404:Object not found!", 1},
+        {"Helper", "helper", "ok", "Time out!", 0},
+    };
+    std::vector<SEARCHENGINE*> sites;
+    std::vector<CIEView*> views;
+    for (const Case& c : cases) {
+        sites.push_back(Keep(MakeSite(c.name, m_server.Url(std::string("/form/") + c.form + "?answer=" + c.answer),
+                                      SUBMIT_ANYBUTTON)));
+        CopyField(sites.back()->szsuccess, "Listed-OK");
+        CopyField(sites.back()->szalready, "Known-site");
+        views.push_back(Start(sites.back()));
+        ASSERT_NE(views.back(), nullptr) << c.name;
+    }
+    // Once pressed (and, for a form that posts, once its answer page was served), a site without an
+    // answer is given a short time-out.
+    std::vector<bool> shortened(std::size(cases), false);
+    ASSERT_TRUE(PumpUntil([&] {
+        bool all = true;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            if (m_recorder.Ends(sites[i]) > 0)
+                continue;
+            all = false;
+            const auto progress = m_recorder.Progress(sites[i]);
+            const bool pressed = progress.size() >= 2;
+            const bool answered = cases[i].posted == 0 || m_server.Answers("quiet") > 0;
+            if (pressed && answered && std::string(cases[i].message) == "Time out!" && !shortened[i]) {
+                shortened[i] = true;
+                views[i]->SetTimerPeriods(1500ms, 100ms);
+            }
+        }
+        return all;
+    }, 120s));
+    ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(Message(sites[i]), cases[i].message);
+        EXPECT_EQ(State(sites[i]), std::string(cases[i].message) == "Time out!" ||
+                                           std::string(cases[i].message).rfind("Error", 0) == 0
+                                       ? "Submit-Error"
+                                       : "Submit-OK");
+        EXPECT_EQ(m_recorder.Ends(sites[i]), 1);
+        EXPECT_EQ(m_recorder.Progress(sites[i]), (std::vector<std::string>{"Post data.", "Send submit request."}));
+    }
+    EXPECT_EQ(m_server.Answers("quiet"), 1);
+    EXPECT_EQ(m_server.Answers("ok"), 1);   // the helper's form was never sent
+}
+
 TEST_F(EngineTest, StopEventClosesEveryHiddenWindowAndLeavesTheRecords)
 {
     SEARCHENGINE* hanging = Keep(MakeSite("Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON));

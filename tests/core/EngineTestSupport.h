@@ -203,6 +203,22 @@ inline std::string FormPage(const std::string& kind, const std::string& answer)
         // brings another walk that does.
         return Page("Add", "<form action='" + action + "' method='post'><input type='submit' name='go' value='Go'>" + url +
                                "</form><iframe src='/frame'></iframe>");
+    if (kind == "selfpraise")
+        // The form's own texts, title included, hold every word the classifier knows, the site's own
+        // words too, below the button: none of them answers the press.
+        return "<!DOCTYPE html><html><head><title>Thank you for adding your site</title></head><body>"
+               "<form action='" + action + "' method='post'>" + url + "<input type='submit' value='Go'></form>"
+               "<p>Your site must already be present before you submit. Thank you! Successful entries are"
+               " submitted within days; Error 404 Not Found and Server Runtime Error pages are refused.</p>"
+               "<p>Listed-OK and Known-site are our own words.</p></body></html>";
+    if (kind == "helper")
+        // A helper button first: it shows a help text and posts nothing. The frame brings a second
+        // report of the same document.
+        return Page("Add", "<form action='" + action + "' method='post'>" + url +
+                               "<input type='button' value=' ? ' onclick=\"document.getElementById('help').hidden = false\">"
+                               "<input type='submit' value='Go'></form>"
+                               "<div id='help' hidden>Thank you. Your site must already be listed; successful"
+                               " entries are submitted at once.</div><iframe src='/frame'></iframe>");
     if (kind == "dialogs")
         return "<html><head><title>Add</title><script>for (var i = 0; i < 30; i++) { alert('a' + i); confirm('c' + i); "
                "prompt('p' + i); }</script></head><body><form action='" + action + "' method='post'>" + url +

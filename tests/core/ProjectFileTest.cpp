@@ -1,4 +1,6 @@
 #include "core/ProjectFile.h"
+#include "core/ProjectOpen.h"
+#include "core/PropInternal.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
@@ -91,7 +93,7 @@ TEST_F(ProjectFile, NewProjectSavesTwentyOneItemsInOrder)
     EXPECT_STREQ(sites->cells[0][3].name, "rank");
     auto* links = static_cast<PROPTABLE*>(doc->items[19].data);
     EXPECT_EQ(links->rows, 0);
-    EXPECT_EQ(links->cols, 11);
+    EXPECT_EQ(links->cols, 12);
     int32_t count = 0;
     PropListGetValue("m_searchengine_count", &count, 4, doc);
     EXPECT_EQ(count, 339);
@@ -135,7 +137,7 @@ TEST_F(ProjectFile, ReopensStatesMessagesRanksLinksAndDetails)
     ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
     const LINKINFO* back = g_appData.m_arrLinks[0];
     EXPECT_STREQ(back->m_szlinktext, "Links \xE2\x82\xAC");
-    EXPECT_STREQ(back->m_sznote, "");
+    EXPECT_STREQ(back->m_sznote, "private note");
     EXPECT_STREQ(back->m_ip, "10.1.2.3");
     EXPECT_EQ(back->m_pagerank, 4);
     EXPECT_EQ(back->m_addtime, 1700000000);
@@ -229,6 +231,46 @@ TEST_F(ProjectFile, CorruptCountsNeverReachBeyondTheirTables)
     EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlink, "http://one.example");
     EXPECT_EQ(g_appData.m_arrLinks[0]->m_pagerank, 5);
     EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+    // A negative count reads no rows.
+    PropListCreate(&doc);
+    CPropTable again;
+    again.Create(1, 1);
+    again.SetCellText(0, 0, "http://two.example", "m_szlink", 0);
+    PropListAddTable(doc, again.GetTable(), "linkme");
+    PropListAddInt(doc, -5, "m_link_count_me", 0);
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    EXPECT_TRUE(g_appData.m_arrLinks.empty());
+}
+
+TEST_F(ProjectFile, LinkNotesAreTheLastNamedCellAndFilesWithoutThemOpen)
+{
+    LINKINFO* link = NewLink("http://noted.example/");
+    CopyField(link->m_sznote, "call back in May");
+    g_appData.m_arrLinks.push_back(link);
+    PROPLIST* doc = Decipher(Save());
+    ASSERT_NE(doc, nullptr);
+    // Readers that take cells by name find every older cell where it was; the note comes last.
+    char note[64] = {};
+    PropListGetTableCell("linkme", "m_sznote", note, sizeof note, doc, 0);
+    EXPECT_STREQ(note, "call back in May");
+    const auto* table = static_cast<PROPTABLE*>(doc->items[19].data);
+    EXPECT_STREQ(table->cells[0][10].name, "m_hits");
+    EXPECT_STREQ(table->cells[0][11].name, "m_sznote");
+    PropListFree(doc);
+
+    // A file of the format without the note cell.
+    PropListCreate(&doc);
+    CPropTable old;
+    old.Create(1, 2);
+    old.SetCellText(0, 0, "http://old.example/", "m_szlink", 0);
+    old.SetCellText(0, 1, "Old", "m_szlinktext", 0);
+    PropListAddTable(doc, old.GetTable(), "linkme");
+    PropListAddInt(doc, 1, "m_link_count_me", 0);
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlinktext, "Old");
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_sznote, "");
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ProjectFile, TextsOfWindowsFilesAreReadAsWindows1252AndCutOnCharacters)
@@ -271,4 +313,116 @@ TEST_F(ProjectFile, FilesAreReplacedWholeAndAFailedSaveKeepsTheOldOne)
     // A file that cannot be read changes nothing at all.
     EXPECT_EQ(LoadProjectFile(dir / "absent.qmk"), -1);
     EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+}
+
+TEST_F(ProjectFile, AFileThatCannotBeOpenedLeavesTheOpenProjectWhole)
+{
+    TempDir dir;
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    CopyField(g_appData.m_title, "open project");
+    g_appData.m_arrLinks.push_back(NewLink("http://kept.example/"));
+    const std::vector<unsigned char> good = Save();
+
+    std::vector<unsigned char> random(4000);
+    std::mt19937 gen(7);
+    for (auto& b : random)
+        b = static_cast<unsigned char>(gen());
+    std::vector<unsigned char> otherKey = good;
+    {
+        RC4STATE state;
+        RC4SetSuiteKey(&state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+        const unsigned char key[] = "another!";
+        RC4SetKey(key, 8, &state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+    }
+    auto write = [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+        const std::string path = dir / name;
+        EXPECT_TRUE(WriteFileAtomic(path, bytes.data(), bytes.size()));
+        return path;
+    };
+    // Larger than any document the format can hold; sparse, so it costs no disk.
+    const std::string huge = write("huge.qmk", {});
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(3) << 40), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"0 bytes", write("empty.qmk", {})},
+                 {"random bytes", write("random.qmk", random)},
+                 {"another key", write("other-key.qmk", otherKey)},
+                 {"too large for the format", huge}};
+
+    const std::vector<SEARCHENGINE*> sites = g_appData.m_arrEngines;
+    const std::vector<LINKINFO*> links = g_appData.m_arrLinks;
+    for (const Case& c : cases) {
+        messages.clear();
+        int released = 0;
+        EXPECT_EQ(LoadProjectFile(c.path, [&] { ++released; }), PROJECT_DATA_ERROR) << c.what;
+        EXPECT_EQ(messages, std::vector<std::string>{"Data error!"}) << c.what;
+        EXPECT_EQ(released, 0) << c.what;
+        EXPECT_EQ(g_appData.m_arrEngines, sites) << c.what;
+        EXPECT_EQ(g_appData.m_arrLinks, links) << c.what;
+        EXPECT_STREQ(Site("Google")->szstate, "Submit-OK") << c.what;
+        EXPECT_STREQ(g_appData.m_title, "open project") << c.what;
+    }
+
+    // A good file lets the holders go while the open project is still there, then replaces it.
+    messages.clear();
+    CopyField(g_appData.m_title, "changed since");
+    int released = 0;
+    EXPECT_EQ(LoadProjectFile(write("good.qmk", good), [&] {
+                  ++released;
+                  EXPECT_EQ(g_appData.m_arrEngines, sites);
+              }),
+              PROJECT_OPENED);
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_STREQ(g_appData.m_title, "open project");
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlink, "http://kept.example/");
+}
+
+TEST_F(ProjectFile, AProjectThatCannotBeBuiltIsADataErrorAndNothingIsReplaced)
+{
+    // The shape every program's project takes through the shared open.
+    struct Unbuildable : CProjectSwap {
+        bool Build(const PROPLIST& doc) override { return doc.count < 0; }
+        void Replace() override { ++replaced; }
+        int replaced = 0;
+    } project;
+    std::vector<unsigned char> good = Save();
+    int released = 0;
+    EXPECT_EQ(DecipherAndSwapProject(good.data(), good.size(), project, [&] { ++released; }), PROJECT_DATA_ERROR);
+    EXPECT_EQ(messages, std::vector<std::string>{"Data error!"});
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(project.replaced, 0);
+}
+
+TEST_F(ProjectFile, ASaveThatRunsOutOfMemoryReleasesWhatItBuilt)
+{
+    for (const char* url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        g_appData.m_arrLinks.push_back(NewLink(url));
+    const std::vector<unsigned char> whole = Save();
+    // Every early allocation, then a spread through both tables; the leak check at exit sees any
+    // half-built table that was not released.
+    int failures = 0;
+    for (long k = 0;; k += k < 64 ? 1 : 61) {
+        PropFailAllocationAfter(k);
+        unsigned char* buffer = reinterpret_cast<unsigned char*>(0x1);
+        int length = 7;
+        const int rc = SaveProjectData(&buffer, &length);
+        PropFailAllocationAfter(-1);
+        if (rc == 0) {
+            EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + length), whole);
+            PropBufferFree(buffer);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(rc, -1) << "allocation " << k;
+        EXPECT_EQ(buffer, nullptr) << "allocation " << k;
+        EXPECT_EQ(length, 0) << "allocation " << k;
+        ASSERT_LT(k, 100000);
+    }
+    EXPECT_GT(failures, 20);
 }

@@ -445,6 +445,21 @@ TEST_F(BrowserAdapterTest, ChangedPageGetsNoValueInTheWrongField)
     EXPECT_EQ(stale.applied, 0);
 }
 
+TEST_F(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)
+{
+    Load("/form");
+    const CPageSnapshot first = Snapshot(false);
+    const CPageSnapshot again = Snapshot(true);
+    ASSERT_FALSE(first.GetDocumentToken().empty());
+    EXPECT_EQ(again.GetDocumentToken(), first.GetDocumentToken());
+    // The same address loaded again is another document.
+    Load("/form");
+    const CPageSnapshot reloaded = Snapshot(false);
+    EXPECT_NE(reloaded.GetDocumentToken(), first.GetDocumentToken());
+    Load("/page?n=2");
+    EXPECT_NE(Snapshot(false).GetDocumentToken(), reloaded.GetDocumentToken());
+}
+
 TEST_F(BrowserAdapterTest, NavigationErrorsCarryTheOriginalStatus)
 {
     const int port = FreeLoopbackPort();
