@@ -192,6 +192,10 @@ void CQuillmarkView::OnLButtonDown(wxMouseEvent& event)
     BecomeActive();
     int column = -1;
     const long row = HitTestCell(event.GetPosition(), &column);
+    // A click beside the open state editor ends it without writing, as losing the focus does (opening
+    // a page below keeps the focus where it was).
+    if (m_stateEditor && m_stateEditor->IsShown())
+        m_stateEditor->Hide();
     // A click on the "Submit State" cell opens the state editor there; the selection stays.
     if (row != -1 && column == COL_STATE && m_stateEditor) {
         m_stateEditor->BeginEdit(row, COL_STATE);
@@ -262,9 +266,11 @@ void CQuillmarkView::OnCommand(wxCommandEvent& event)
         }
         break;
     case wxID_PRINT:
+        InitPrinter();
         m_printer.Print(this);
         break;
     case wxID_PREVIEW:
+        InitPrinter();
         m_printer.Preview(this);
         break;
     case ID_OPEN_IN_NEW_WINDOW:
