@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Records.h"
+#include "StopEvent.h"
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-class ManualResetEvent;
 
 constexpr int kColumnWidthCount = 32;
 constexpr int kCalcHelpCount = 11;
@@ -61,8 +60,6 @@ public:
 };
 
 extern CAppData g_appData;
-// The one stop signal of all background work.
-extern ManualResetEvent g_eventStop;
 
 // Default column widths of the site list and the link list.
 extern const int32_t kDefaultSiteColumnWidths[kColumnWidthCount];

@@ -105,11 +105,8 @@ CIEView* CBrowseView::GetSelectedView() const
 void CBrowseView::DetachAllSites()
 {
     for (int i = 0; i < GetTabCount(); ++i) {
-        if (CIEView* view = GetView(i)) {
-            view->m_pSite = nullptr;
-            view->LoadFieldMap();
-            view->m_nStep = STEP_START;
-        }
+        if (CIEView* view = GetView(i))
+            view->DetachSite();
     }
 }
 
