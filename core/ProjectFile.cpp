@@ -2,6 +2,7 @@
 
 #include "AppData.h"
 #include "MessageBox.h"
+#include "ProjectOpen.h"
 #include "PropList.h"
 #include "Rc4.h"
 #include "TextUtil.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -22,10 +24,10 @@ struct WebsiteText {
     size_t width;
 };
 
-#define WEBSITE_TEXT(name) WebsiteText{#name, g_appData.name, sizeof(g_appData.name)}
+#define WEBSITE_TEXT(name) WebsiteText{#name, data.name, sizeof(data.name)}
 
 // The website texts in the order the project document stores them.
-std::vector<WebsiteText> WebsiteTextsInSaveOrder()
+std::vector<WebsiteText> WebsiteTextsInSaveOrder(CAppData& data = g_appData)
 {
     return {WEBSITE_TEXT(m_email),    WEBSITE_TEXT(m_firstname), WEBSITE_TEXT(m_lastname), WEBSITE_TEXT(m_longdescript),
             WEBSITE_TEXT(m_shortdescript), WEBSITE_TEXT(m_szurl), WEBSITE_TEXT(m_keyword), WEBSITE_TEXT(m_title),
@@ -91,7 +93,7 @@ int32_t SavedRowCount(const PROPLIST* doc, const char* countName, const char* ta
     return std::min(ReadCount(doc, countName), TableRows(doc, tableName));
 }
 
-void ApplySavedSiteStates(const PROPLIST* doc)
+void ApplySavedSiteStates(const PROPLIST* doc, CAppData& data)
 {
     const int32_t count = SavedRowCount(doc, "m_searchengine_count", "m_searchengine");
     for (int32_t r = 0; r < count; ++r) {
@@ -101,7 +103,7 @@ void ApplySavedSiteStates(const PROPLIST* doc)
         std::string state = ReadCellText(doc, "m_searchengine", "szstate", r);
         std::string message = ReadCellText(doc, "m_searchengine", "szerrormsg", r);
         int32_t rank = ReadCellInt(doc, "m_searchengine", "rank", r);
-        for (SEARCHENGINE* site : g_appData.m_arrEngines) {
+        for (SEARCHENGINE* site : data.m_arrEngines) {
             if (name == site->szname) {
                 CopyField(site->szstate, state);
                 CopyField(site->szerrormsg, message);
@@ -111,13 +113,14 @@ void ApplySavedSiteStates(const PROPLIST* doc)
     }
 }
 
-void AppendSavedLinks(const PROPLIST* doc)
+bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
 {
     const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
+    data.m_arrLinks.reserve(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r) {
         LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
         if (!link)
-            break;
+            return false;
         CopyField(link->m_szlink, ReadCellText(doc, "linkme", "m_szlink", r));
         CopyField(link->m_szlinktext, ReadCellText(doc, "linkme", "m_szlinktext", r));
         CopyField(link->m_szdescript, ReadCellText(doc, "linkme", "m_szdescript", r));
@@ -129,14 +132,15 @@ void AppendSavedLinks(const PROPLIST* doc)
         CopyField(link->m_email, ReadCellText(doc, "linkme", "m_email", r));
         CopyField(link->m_ip, ReadCellText(doc, "linkme", "m_ip", r));
         link->m_hits = ReadCellInt(doc, "linkme", "m_hits", r);
-        g_appData.m_arrLinks.push_back(link);
+        data.m_arrLinks.push_back(link);
     }
+    return true;
 }
 
-void ReadWebsiteTexts(const PROPLIST* doc)
+void ReadWebsiteTexts(const PROPLIST* doc, CAppData& data)
 {
     std::vector<char> buffer(kTextReadCapacity);
-    for (const WebsiteText& text : WebsiteTextsInSaveOrder()) {
+    for (const WebsiteText& text : WebsiteTextsInSaveOrder(data)) {
         std::fill(buffer.begin(), buffer.end(), '\0');
         if (PropListGetValue(text.key, buffer.data(), kTextReadCapacity, doc) != 0)
             continue;
@@ -145,21 +149,23 @@ void ReadWebsiteTexts(const PROPLIST* doc)
     }
 }
 
+// Every cell is checked: a table left incomplete by a failed allocation is released here, since no
+// list takes it.
 bool AddSiteTable(PROPLIST* doc, CPropTable& builder)
 {
     const auto& sites = g_appData.m_arrEngines;
     if (builder.Create(static_cast<int>(sites.size()), 4) != 0)
         return false;
-    for (size_t i = 0; i < sites.size(); ++i) {
+    bool filled = true;
+    for (size_t i = 0; filled && i < sites.size(); ++i) {
         int r = static_cast<int>(i);
-        builder.SetCellText(r, 0, sites[i]->szname, "szname", 0);
-        builder.SetCellText(r, 1, sites[i]->szstate, "szstate", 0);
-        builder.SetCellText(r, 2, sites[i]->szerrormsg, "szerrormsg", 0);
-        builder.SetCellInt(r, 3, sites[i]->rank, "rank");
+        filled = builder.SetCellText(r, 0, sites[i]->szname, "szname", 0) == 0 &&
+                 builder.SetCellText(r, 1, sites[i]->szstate, "szstate", 0) == 0 &&
+                 builder.SetCellText(r, 2, sites[i]->szerrormsg, "szerrormsg", 0) == 0 &&
+                 builder.SetCellInt(r, 3, sites[i]->rank, "rank") == 0;
     }
-    PROPTABLE* table = builder.GetTable();
-    if (PropListAddTable(doc, table, "m_searchengine") != 0) {
-        PropTableFree(table);
+    if (!filled || PropListAddTable(doc, builder.GetTable(), "m_searchengine") != 0) {
+        builder.Discard();
         return false;
     }
     return true;
@@ -170,28 +176,77 @@ bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
     const auto& links = g_appData.m_arrLinks;
     if (builder.Create(static_cast<int>(links.size()), 11) != 0)
         return false;
-    for (size_t i = 0; i < links.size(); ++i) {
+    bool filled = true;
+    for (size_t i = 0; filled && i < links.size(); ++i) {
         const LINKINFO* l = links[i];
         int r = static_cast<int>(i);
-        builder.SetCellText(r, 0, l->m_szlink, "m_szlink", 0);
-        builder.SetCellText(r, 1, l->m_szlinktext, "m_szlinktext", 0);
-        builder.SetCellText(r, 2, l->m_szdescript, "m_szdescript", 0);
-        builder.SetCellInt(r, 3, l->m_pagerank, "m_pagerank");
-        builder.SetCellInt(r, 4, l->m_pagetraffic, "m_pagetraffic");
-        builder.SetCellInt(r, 5, l->m_addtime, "m_addtime");
-        builder.SetCellText(r, 6, l->m_status, "m_status", 0);
-        builder.SetCellText(r, 7, l->m_contactname, "m_contactname", 0);
-        builder.SetCellText(r, 8, l->m_email, "m_email", 0);
-        builder.SetCellText(r, 9, l->m_ip, "m_ip", 0);
-        builder.SetCellInt(r, 10, l->m_hits, "m_hits");
+        filled = builder.SetCellText(r, 0, l->m_szlink, "m_szlink", 0) == 0 &&
+                 builder.SetCellText(r, 1, l->m_szlinktext, "m_szlinktext", 0) == 0 &&
+                 builder.SetCellText(r, 2, l->m_szdescript, "m_szdescript", 0) == 0 &&
+                 builder.SetCellInt(r, 3, l->m_pagerank, "m_pagerank") == 0 &&
+                 builder.SetCellInt(r, 4, l->m_pagetraffic, "m_pagetraffic") == 0 &&
+                 builder.SetCellInt(r, 5, l->m_addtime, "m_addtime") == 0 &&
+                 builder.SetCellText(r, 6, l->m_status, "m_status", 0) == 0 &&
+                 builder.SetCellText(r, 7, l->m_contactname, "m_contactname", 0) == 0 &&
+                 builder.SetCellText(r, 8, l->m_email, "m_email", 0) == 0 &&
+                 builder.SetCellText(r, 9, l->m_ip, "m_ip", 0) == 0 &&
+                 builder.SetCellInt(r, 10, l->m_hits, "m_hits") == 0;
     }
-    PROPTABLE* table = builder.GetTable();
-    if (PropListAddTable(doc, table, "linkme") != 0) {
-        PropTableFree(table);
+    if (!filled || PropListAddTable(doc, builder.GetTable(), "linkme") != 0) {
+        builder.Discard();
         return false;
     }
     return true;
 }
+
+// Quillmark's project built beside the open one: the site records from the built-in rows with their
+// saved states, the links and the website texts. What it still holds at the end is released.
+class CQuillmarkProjectSwap : public CProjectSwap {
+public:
+    CQuillmarkProjectSwap() : m_data(std::make_unique<CAppData>()) {}
+    ~CQuillmarkProjectSwap() override
+    {
+        for (SEARCHENGINE* record : m_data->m_arrEngines)
+            std::free(record);
+        for (LINKINFO* record : m_data->m_arrLinks)
+            std::free(record);
+        for (PPCENGINE* record : m_data->m_arrPPCEngines)
+            std::free(record);
+    }
+
+    bool Build(const PROPLIST& doc) override
+    {
+        CAppData& data = *m_data;
+        // Texts the file does not hold keep the open project's values.
+        std::vector<WebsiteText> from = WebsiteTextsInSaveOrder(g_appData);
+        std::vector<WebsiteText> to = WebsiteTextsInSaveOrder(data);
+        for (size_t i = 0; i < from.size(); ++i)
+            std::memcpy(to[i].member, from[i].member, to[i].width);
+        BuildRecordsFromBuiltinRows(data);
+        ApplySavedSiteStates(&doc, data);
+        if (!AppendSavedLinks(&doc, data))
+            return false;
+        ReadWebsiteTexts(&doc, data);
+        return true;
+    }
+
+    void Replace() override
+    {
+        CAppData& data = *m_data;
+        FreeDocumentData();
+        g_appData.m_arrEngines.swap(data.m_arrEngines);
+        g_appData.m_arrLinks.swap(data.m_arrLinks);
+        g_appData.m_arrPPCEngines.swap(data.m_arrPPCEngines);  // the previous records are released with this
+        std::vector<WebsiteText> from = WebsiteTextsInSaveOrder(data);
+        std::vector<WebsiteText> to = WebsiteTextsInSaveOrder(g_appData);
+        for (size_t i = 0; i < from.size(); ++i)
+            std::memcpy(to[i].member, from[i].member, to[i].width);
+        CopyField(g_appData.m_szHost, HostOfUrl(g_appData.m_szurl));
+    }
+
+private:
+    std::unique_ptr<CAppData> m_data;
+};
 
 }  // namespace
 
@@ -225,21 +280,9 @@ int SaveProjectData(unsigned char** outBuffer, int* outLength)
 
 int LoadProjectData(unsigned char* buffer, int length)
 {
-    RC4STATE state;
-    RC4SetSuiteKey(&state);
-    RC4Crypt(buffer, length, &state);
-    PROPLIST* doc = nullptr;
-    if (PropListParse(buffer, length, &doc) != 0) {
-        ShowMessage("Data error!");
-        return -1;
-    }
-    BuildRecordsFromBuiltinRows(g_appData);
-    ApplySavedSiteStates(doc);
-    AppendSavedLinks(doc);
-    ReadWebsiteTexts(doc);
-    PropListFree(doc);
-    CopyField(g_appData.m_szHost, HostOfUrl(g_appData.m_szurl));
-    return 0;
+    CQuillmarkProjectSwap project;
+    const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    return DecipherAndSwapProject(buffer, size, project, nullptr) == PROJECT_OPENED ? 0 : -1;
 }
 
 int SaveProjectFile(const std::string& path)
@@ -253,16 +296,8 @@ int SaveProjectFile(const std::string& path)
     return written ? 0 : -1;
 }
 
-int LoadProjectFile(const std::string& path)
+int LoadProjectFile(const std::string& path, const std::function<void()>& releaseHolders)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return -1;
-    FreeDocumentData();
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-        ShowMessage("Data error!");
-        return 0;
-    }
-    LoadProjectData(bytes.data(), static_cast<int>(bytes.size()));
-    return 0;
+    CQuillmarkProjectSwap project;
+    return OpenProjectFileAndSwap(path, project, releaseHolders);
 }

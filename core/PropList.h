@@ -7,6 +7,9 @@
 // text list holds is owned by it. Buffers and lists handed out by the serialisers and parsers
 // belong to the caller: buffers are released with PropBufferFree, lists with PropListFree.
 
+// The largest serialised document the format can hold: its lengths are signed 32-bit numbers.
+constexpr int64_t kPropMaxDocumentBytes = INT32_MAX;
+
 enum {
     PROP_INT = 1,
     PROP_TEXT = 2,
@@ -104,6 +107,8 @@ public:
     int SetCellText(int row, int col, const char* text, const char* name, uint8_t flag);
     int SetCellTable(int row, int col, PROPTABLE* table, const char* name);
     PROPTABLE* GetTable() const;
+    // Releases a table that was never handed to a list or table (a build that failed halfway).
+    void Discard();
 
 protected:
     int StoreCell(PROPCELL* cell, void* data, int size, int type, const char* name, uint8_t flag);

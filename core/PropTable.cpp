@@ -243,6 +243,12 @@ int CPropTable::SetCellTable(int row, int col, PROPTABLE* table, const char* nam
 
 PROPTABLE* CPropTable::GetTable() const { return PropTableValidate(m_table) == 0 ? m_table : nullptr; }
 
+void CPropTable::Discard()
+{
+    PropTableFree(m_table);
+    m_table = nullptr;
+}
+
 int CPropTable::StoreCell(PROPCELL* cell, void* data, int size, int type, const char* name, uint8_t flag)
 {
     if (!cell || (data && size < 0))

@@ -15,6 +15,8 @@
 namespace {
 
 const char kSettingsKey[] = "Software\\Corvessa\\Quillmark";
+// The settings document is a container document: it can never be larger than the format allows.
+constexpr size_t kSettingsValueLimit = static_cast<size_t>(kPropMaxDocumentBytes);
 
 std::optional<CSettingsKey> OpenOrCreateKey()
 {
@@ -57,12 +59,11 @@ int BuildDefaultSettings(unsigned char** outBuffer, int* outLength)
     PROPLIST* doc = nullptr;
     if (PropListCreate(&doc) != 0)
         return -1;
-    PropListAddText(doc, "", "qmkuserfile", 0);
-    PropListAddInt(doc, 0, "database_type", 0);
-    int result = PropListSerialize(doc, outBuffer, outLength);
+    const bool built = PropListAddText(doc, "", "qmkuserfile", 0) == 0 && PropListAddInt(doc, 0, "database_type", 0) == 0;
+    int result = built ? PropListSerialize(doc, outBuffer, outLength) : -1;
     PropListFree(doc);
     if (result != 0)
-        return result;
+        return -1;
     Encipher(*outBuffer, *outLength);
     return 0;
 }
@@ -70,7 +71,10 @@ int BuildDefaultSettings(unsigned char** outBuffer, int* outLength)
 int LoadSettings(bool create)
 {
     InitStateTexts();
+    // Reading needs no right to write: a key that may only be read still gives its settings.
     std::optional<CSettingsKey> key = CSettingsKey::Open(kSettingsKey, false);
+    if (!key)
+        key = CSettingsKey::OpenForReading(kSettingsKey);
     if (!key && create)
         key = CSettingsKey::Open(kSettingsKey, true);
     if (!key) {
@@ -82,7 +86,8 @@ int LoadSettings(bool create)
     if (!key->ReadNumber("sysdatasize", size))
         size = 0;
     std::vector<unsigned char> stored;
-    bool usable = size > 0 && key->ReadBinary("sysdata", stored) && stored.size() <= size;
+    // A value longer than its stated length is not read at all (a huge or sparse file costs nothing).
+    bool usable = size > 0 && key->ReadBinary("sysdata", stored, std::min<size_t>(size, kSettingsValueLimit));
     if (!usable) {
         unsigned char* defaults = nullptr;
         int length = 0;
@@ -118,12 +123,14 @@ int SaveSettings()
     PROPLIST* doc = nullptr;
     if (PropListCreate(&doc) != 0)
         return -1;
-    PropListAddText(doc, g_appData.m_szUserFile, "qmkuserfile", 0);
-    PropListAddBlob(doc, g_appData.linkme_column_width, sizeof g_appData.linkme_column_width, "linkme_column_width", 0);
-    PropListAddBlob(doc, g_appData.m_column_width, sizeof g_appData.m_column_width, "m_column_width", 0);
+    // A document missing an item is never stored: the previous value is better than a partial one.
+    const bool built =
+        PropListAddText(doc, g_appData.m_szUserFile, "qmkuserfile", 0) == 0 &&
+        PropListAddBlob(doc, g_appData.linkme_column_width, sizeof g_appData.linkme_column_width, "linkme_column_width", 0) == 0 &&
+        PropListAddBlob(doc, g_appData.m_column_width, sizeof g_appData.m_column_width, "m_column_width", 0) == 0;
     unsigned char* buffer = nullptr;
     int length = 0;
-    int serialized = PropListSerialize(doc, &buffer, &length);
+    int serialized = built ? PropListSerialize(doc, &buffer, &length) : -1;
     PropListFree(doc);
     if (serialized != 0)
         return -1;
@@ -135,8 +142,16 @@ int SaveSettings()
         return -1;
     }
     Encipher(buffer, length);
-    bool ok = key->WriteBinary("sysdata", buffer, static_cast<size_t>(length)) &&
-              key->WriteNumber("sysdatasize", static_cast<uint32_t>(length));
+    // The two values are written one after the other; when the length cannot follow its value, the
+    // previous value goes back, so the pair stays one that the next start can read.
+    std::vector<unsigned char> previous;
+    const bool hadPrevious = key->ReadBinary("sysdata", previous, kSettingsValueLimit);
+    bool ok = key->WriteBinary("sysdata", buffer, static_cast<size_t>(length));
+    if (ok && !key->WriteNumber("sysdatasize", static_cast<uint32_t>(length))) {
+        ok = false;
+        if (hadPrevious)
+            key->WriteBinary("sysdata", previous.data(), previous.size());
+    }
     PropBufferFree(buffer);
     return ok ? 0 : -1;
 }

@@ -102,6 +102,7 @@ int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stor
             GetInternetErrorText(errorText);
         return HTTPGET_TRANSFER_FAILED;
     case HttpFailure::Receive:
+    case HttpFailure::Cancelled:  // no cancel token is given here
         break;
     }
     return HTTPGET_TRANSFER_FAILED;
@@ -150,7 +151,7 @@ std::string PageRankCheckValue(std::string_view text)
 std::string GetPageRankEndpoint()
 {
     std::string address;
-    if (auto key = CSettingsKey::Open(kSettingsKey, false))
+    if (auto key = CSettingsKey::OpenForReading(kSettingsKey))
         key->ReadText(kPageRankValue, address);
     address = Trim(address);
     if (address.empty())

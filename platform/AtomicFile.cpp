@@ -1,6 +1,8 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -76,32 +78,51 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
+FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector<unsigned char>& out)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return FileReadResult::Unreadable;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         ::close(fd);
-        return false;
+        return FileReadResult::Unreadable;
     }
+    if (static_cast<uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        return FileReadResult::TooLarge;
+    }
+    // The stated size only sizes the first allocation; the reads themselves stop one byte past the limit.
+    constexpr size_t kStep = size_t(1) << 20;
     std::vector<unsigned char> data;
-    data.reserve(static_cast<size_t>(st.st_size));
-    unsigned char chunk[65536];
+    data.reserve(static_cast<size_t>(st.st_size) + 1);
+    size_t used = 0;
     for (;;) {
-        ssize_t r = ::read(fd, chunk, sizeof chunk);
+        if (used > limit) {
+            ::close(fd);
+            return FileReadResult::TooLarge;
+        }
+        const size_t want = std::min(kStep, limit - used + 1);
+        if (data.size() < used + want)
+            data.resize(used + want);
+        ssize_t r = ::read(fd, data.data() + used, want);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             ::close(fd);
-            return false;
+            return FileReadResult::Unreadable;
         }
         if (r == 0)
             break;
-        data.insert(data.end(), chunk, chunk + r);
+        used += static_cast<size_t>(r);
     }
     ::close(fd);
+    data.resize(used);
     out.swap(data);
-    return true;
+    return FileReadResult::Ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, size_t limit)
+{
+    return ReadFileWithin(path, limit, out) == FileReadResult::Ok;
 }

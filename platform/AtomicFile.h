@@ -14,5 +14,14 @@ bool WriteAll(int fd, const void* data, size_t size);
 // Flushes a folder's entries (a rename into it) to the disk; failures are ignored.
 void SyncFolder(const std::string& folder);
 
-// Reads a whole regular file. Returns false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
+enum class FileReadResult { Ok, Unreadable, TooLarge };
+
+// Reads a whole regular file of at most `limit` bytes. The size is checked against the limit before
+// anything is read, and the file is read in bounded steps, so a huge or sparse file (or one that grows
+// while it is read) costs no more memory than the limit. `out` is changed only on Ok.
+FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector<unsigned char>& out);
+
+// The limit of files read without one of their own.
+constexpr size_t kDefaultReadLimit = size_t(1) << 30;
+// Reads a whole regular file. Returns false when it cannot be opened or read, or is larger than `limit`.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, size_t limit = kDefaultReadLimit);

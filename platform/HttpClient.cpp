@@ -28,6 +28,9 @@ struct UrlDeleter {
 struct EasyDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
 
 struct Transfer {
     const HttpBodySink* sink = nullptr;
@@ -50,12 +53,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
         pos += piece;
     }
     return total;
-}
-
-HttpFailure Fail(HttpFailure failure, std::string text)
-{
-    t_lastErrorText = std::move(text);
-    return failure;
 }
 
 std::string LowerAscii(std::string_view s)
@@ -109,8 +106,60 @@ bool IsReservedInvalidHost(std::string_view host)
            h[h.size() - kTld.size() - 1] == '.';
 }
 
+void HttpCancelToken::Cancel()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cancelled = true;
+    if (m_waiting)
+        curl_multi_wakeup(static_cast<CURLM*>(m_waiting));
+}
+
+bool HttpCancelToken::IsCancelled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cancelled;
+}
+
+// Ties a running fetch's wait to its token for the fetch's lifetime, so that Cancel can wake it.
+class HttpCancelBinding {
+public:
+    HttpCancelBinding(HttpCancelToken* token, CURLM* multi) : m_token(token)
+    {
+        if (m_token) {
+            std::lock_guard<std::mutex> lock(m_token->m_mutex);
+            m_token->m_waiting = multi;
+        }
+    }
+    ~HttpCancelBinding()
+    {
+        if (m_token) {
+            std::lock_guard<std::mutex> lock(m_token->m_mutex);
+            m_token->m_waiting = nullptr;
+        }
+    }
+    HttpCancelBinding(const HttpCancelBinding&) = delete;
+    HttpCancelBinding& operator=(const HttpCancelBinding&) = delete;
+
+private:
+    HttpCancelToken* m_token;
+};
+
 HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink)
 {
+    return HttpGetWith(url, agent, sink, GetHttpClientOptions()).failure;
+}
+
+HttpGetResult HttpGetWith(const std::string& url, const std::string& agent, const HttpBodySink& sink,
+                          const HttpClientOptions& options, HttpCancelToken* cancel)
+{
+    HttpGetResult result;
+    auto Fail = [&result](HttpFailure failure, std::string text) {
+        t_lastErrorText = std::move(text);
+        result.failure = failure;
+        return result;
+    };
+    if (cancel && cancel->IsCancelled())
+        return Fail(HttpFailure::Cancelled, "The transfer was cancelled");
     if (!GlobalInit())
         return Fail(HttpFailure::ClientInit, "The HTTP client could not be initialised");
 
@@ -136,7 +185,6 @@ HttpFailure HttpGet(const std::string& url, const std::string& agent, const Http
         return Fail(HttpFailure::ClientInit, "The HTTP client could not be initialised");
     CURL* h = handle.get();
 
-    const HttpClientOptions options = GetHttpClientOptions();
     Transfer transfer;
     transfer.sink = &sink;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -154,18 +202,53 @@ HttpFailure HttpGet(const std::string& url, const std::string& agent, const Http
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimitBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTimeSec);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpChunkSize));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode rc = curl_easy_perform(h);
+    // The multi interface's wait can be woken from another thread, so a cancel ends the fetch at once
+    // rather than at libcurl's next progress check.
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        return Fail(HttpFailure::ClientInit, "The HTTP client could not be initialised");
+    CURLcode rc = CURLE_OK;
+    bool cancelled = false;
+    {
+        HttpCancelBinding binding(cancel, multi.get());
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running == 0) {
+                int left = 0;
+                rc = CURLE_FAILED_INIT;
+                while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+                        rc = msg->data.result;
+                break;
+            }
+            if (cancel && cancel->IsCancelled()) {
+                cancelled = true;
+                break;
+            }
+            if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_multi_remove_handle(multi.get(), h);
+    if (cancelled)
+        return Fail(HttpFailure::Cancelled, "The transfer was cancelled");
     if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.stopped))
-        return HttpFailure::None;
+        return result;
 
     std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    const bool answered = status != 0 || transfer.anyBody;
+    const bool answered = result.status != 0 || transfer.anyBody;
     curl_off_t connectTime = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
 

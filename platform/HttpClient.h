@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ struct HttpClientOptions {
     long lowSpeedLimitBytes = 1;
     long lowSpeedTimeSec = 60;
     long maxRedirects = 10;
+    // Limit on the whole fetch, connection included; 0 sets none.
+    long totalTimeoutMs = 0;
 };
 
 HttpClientOptions GetHttpClientOptions();
@@ -31,6 +34,7 @@ enum class HttpFailure {
     Connect,      // the host name did not resolve or the connection could not be made
     Send,         // the request failed before any answer arrived
     Receive,      // the answer broke off, stalled or could not be read
+    Cancelled,    // another thread abandoned the fetch (HttpCancelToken)
 };
 
 // Gets each piece of the answer body in order; returns false to stop reading (not a failure).
@@ -39,6 +43,35 @@ using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 // Fetches url and passes its body to sink. On failure also records the text as the calling thread's
 // last client error.
 HttpFailure HttpGet(const std::string& url, const std::string& agent, const HttpBodySink& sink);
+
+// Lets another thread abandon a running fetch at once: the fetch ends with HttpFailure::Cancelled.
+// A token serves one fetch at a time; once cancelled it stays so, and a fetch started with it ends at once.
+class HttpCancelToken {
+public:
+    HttpCancelToken() = default;
+    HttpCancelToken(const HttpCancelToken&) = delete;
+    HttpCancelToken& operator=(const HttpCancelToken&) = delete;
+
+    void Cancel();
+    bool IsCancelled() const;
+
+private:
+    friend class HttpCancelBinding;
+    mutable std::mutex m_mutex;
+    bool m_cancelled = false;
+    void* m_waiting = nullptr;  // the client's wait of the running fetch, woken by Cancel
+};
+
+struct HttpGetResult {
+    HttpFailure failure = HttpFailure::None;
+    // The last answer's HTTP status (after redirects); 0 when no answer arrived. An error status is
+    // not a failure of the client: the caller decides what it means.
+    long status = 0;
+};
+
+// As HttpGet, with limits of this call's own and an optional cancel token.
+HttpGetResult HttpGetWith(const std::string& url, const std::string& agent, const HttpBodySink& sink,
+                          const HttpClientOptions& options, HttpCancelToken* cancel = nullptr);
 
 // The calling thread's last client error text; empty when none was recorded.
 std::string HttpLastErrorText();

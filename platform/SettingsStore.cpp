@@ -75,12 +75,21 @@ std::optional<CSettingsKey> CSettingsKey::Open(const std::string& keyPath, bool 
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode) && ::access(folder.c_str(), R_OK | W_OK | X_OK) == 0)
-            return CSettingsKey(folder);
+            return CSettingsKey(folder, true);
         return std::nullopt;
     }
     if (!create || !MakeFolders(folder))
         return std::nullopt;
-    return CSettingsKey(folder);
+    return CSettingsKey(folder, true);
+}
+
+std::optional<CSettingsKey> CSettingsKey::OpenForReading(const std::string& keyPath)
+{
+    std::string folder = FolderOf(keyPath);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), R_OK | X_OK) != 0)
+        return std::nullopt;
+    return CSettingsKey(folder, false);
 }
 
 std::string CSettingsKey::ValuePath(const std::string& name) const
@@ -88,15 +97,15 @@ std::string CSettingsKey::ValuePath(const std::string& name) const
     return m_folder + "/" + name;
 }
 
-bool CSettingsKey::ReadBinary(const std::string& name, std::vector<unsigned char>& out) const
+bool CSettingsKey::ReadBinary(const std::string& name, std::vector<unsigned char>& out, size_t limit) const
 {
-    return ReadWholeFile(ValuePath(name), out);
+    return ReadWholeFile(ValuePath(name), out, limit);
 }
 
 bool CSettingsKey::ReadText(const std::string& name, std::string& out) const
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(ValuePath(name), bytes))
+    if (!ReadWholeFile(ValuePath(name), bytes, kValueReadLimit))
         return false;
     out.assign(bytes.begin(), bytes.end());
     return true;
@@ -127,6 +136,8 @@ bool CSettingsKey::ReadNumber(const std::string& name, uint32_t& out) const
 
 bool CSettingsKey::WriteBinary(const std::string& name, const void* data, size_t size) const
 {
+    if (!m_writable)
+        return false;
     return WriteFileAtomic(ValuePath(name), data, size);
 }
 
@@ -137,5 +148,7 @@ bool CSettingsKey::WriteNumber(const std::string& name, uint32_t value) const
 
 bool CSettingsKey::WriteText(const std::string& name, const std::string& text) const
 {
+    if (!m_writable)
+        return false;
     return WriteFileAtomic(ValuePath(name), text.data(), text.size());
 }

@@ -16,11 +16,17 @@ public:
 
     // Opens an existing key folder that can be read and written; with create, makes it when missing.
     static std::optional<CSettingsKey> Open(const std::string& keyPath, bool create);
+    // Opens an existing key folder for reading only: a folder the user may read but not write will do.
+    // The key's writes then fail without touching anything.
+    static std::optional<CSettingsKey> OpenForReading(const std::string& keyPath);
+
+    bool Writable() const { return m_writable; }
 
     const std::string& Folder() const { return m_folder; }
     std::string ValuePath(const std::string& name) const;
 
-    bool ReadBinary(const std::string& name, std::vector<unsigned char>& out) const;
+    // Values are read whole, up to `limit` bytes; a longer one reads as absent.
+    bool ReadBinary(const std::string& name, std::vector<unsigned char>& out, size_t limit = kValueReadLimit) const;
     bool ReadNumber(const std::string& name, uint32_t& out) const;
     bool ReadText(const std::string& name, std::string& out) const;
 
@@ -28,7 +34,11 @@ public:
     bool WriteNumber(const std::string& name, uint32_t value) const;
     bool WriteText(const std::string& name, const std::string& text) const;
 
+    // Numbers and texts are small: a value file beyond this is not one of ours.
+    static constexpr size_t kValueReadLimit = size_t(1) << 20;
+
 private:
-    explicit CSettingsKey(std::string folder) : m_folder(std::move(folder)) {}
+    CSettingsKey(std::string folder, bool writable) : m_folder(std::move(folder)), m_writable(writable) {}
     std::string m_folder;
+    bool m_writable = true;
 };

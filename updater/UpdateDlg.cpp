@@ -80,6 +80,8 @@ void CUpdateDlg::OnStart(wxCommandEvent&)
     }
     if (m_running)
         return;
+    // A disabled button with the focus swallows the keyboard: Escape must still reach Cancel.
+    m_cancel->SetFocus();
     m_start->Disable();
     g_eventCancel.Reset();
     m_running = true;

@@ -45,7 +45,7 @@ UPDATERCONFIG LoadUpdaterConfig()
 {
     UPDATERCONFIG config;
     std::string base;
-    if (auto key = CSettingsKey::Open(kUpdaterSettingsKey, false))
+    if (auto key = CSettingsKey::OpenForReading(kUpdaterSettingsKey))
         key->ReadText(kUpdateServerValue, base);
     base = Trim(base);
     while (!base.empty() && base.back() == '/')

@@ -304,10 +304,22 @@ int CWebUpdater::Run()
         return UPDATE_NOT_INSTALLED;
     }
 
+    // The signature covers the package, not the version file: an older signed package offered under
+    // a newer number must not be installed. What it holds has to be the version offered.
+    if (!HoldsOfferedVersion(unpacked + kProgramFiles[0], installed))
+        return UPDATE_NOT_INSTALLED;
+
     // The last point at which a cancel stops the run; the replacement below is never broken off.
     if (CancelRequested())
         return UPDATE_DOWNLOAD_FAILED;
     return ReplaceProgramFiles(programFolder, unpacked) ? UPDATE_DONE : UPDATE_NOT_INSTALLED;
+}
+
+bool CWebUpdater::HoldsOfferedVersion(const std::string& newProgram, const std::string& installed) const
+{
+    std::string stamped = GetFileVersionString(newProgram);
+    return !stamped.empty() && CompareVersions(stamped, m_strNewVersion) == 0 &&
+           CompareVersions(stamped, installed) == 1;
 }
 
 void CWebUpdater::ReadVersionText(const char* text)

@@ -17,7 +17,7 @@ enum {
     UPDATE_NO_VERSION_TEXT = 3,  // the version file's answer was empty
     UPDATE_DOWNLOAD_FAILED = 4,  // download failed or cancelled, wrong size, or a missing or wrong signature
     UPDATE_NOT_NEWER = 6,        // the offered version is not newer, or a version is malformed
-    UPDATE_NOT_INSTALLED = 7,    // declined, not unpacked, or the program files could not be replaced
+    UPDATE_NOT_INSTALLED = 7,    // declined, not unpacked, not the version offered, or not replaced
 };
 
 // One update run: reads the server's version file, compares the offered version with the installed
@@ -61,6 +61,8 @@ public:
 private:
     void ReadVersionText(const char* text);
     bool VerifyPackage(const std::string& path);
+    // The unpacked program's stamp equals the offered version and is newer than the installed one.
+    bool HoldsOfferedVersion(const std::string& newProgram, const std::string& installed) const;
     std::string ProgramFolder() const;
     bool CancelRequested() const;
 

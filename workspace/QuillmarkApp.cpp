@@ -189,12 +189,15 @@ bool CQuillmarkApp::StartUp(const std::vector<std::string>& args)
         return false;
     }
 
-    // A remembered project is reopened and the arguments are not acted upon; when it cannot be opened
-    // any more, start-up goes on as if there were none.
+    // A remembered project is reopened and the arguments are not acted upon. One that cannot be opened
+    // (gone, or "Data error!") is forgotten, so that neither this run nor the next is bound to it, and
+    // start-up goes on as if there were none.
     bool opened = false;
     if (g_appData.m_szUserFile[0] != '\0') {
         const wxString remembered = wxString::FromUTF8(g_appData.m_szUserFile);
         opened = m_docManager->CreateDocument(remembered, wxDOC_SILENT) != nullptr;
+        if (!opened)
+            g_appData.m_szUserFile[0] = '\0';
     }
     if (!opened) {
         if (!args.empty())

@@ -7,9 +7,11 @@
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
+#include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -91,14 +93,16 @@ bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
         ShowMessage("Failed to open document.");
         return false;
     }
-    ReleaseRecordHolders();
-    if (LoadProjectFile(file) != 0) {
-        // The file went away between the check and the read; the project is still the previous one.
-        if (CItemView* view = GetItemView())
-            view->RecreateTabs();
+    // The file is read, deciphered and built beside the open project first; the views and jobs let go
+    // of the open project's records only when the new one is ready to take its place.
+    const int result = LoadProjectFile(file, [this] { ReleaseRecordHolders(); });
+    if (result == PROJECT_UNREADABLE) {
+        // The file went away between the check and the read.
         ShowMessage("Failed to open document.");
         return false;
     }
+    if (result != PROJECT_OPENED)
+        return false;  // "Data error!" was shown; the open project, its file and its title stay
     SetFilename(path, false);
     SetDocumentSaved(true);
     Modify(false);
@@ -121,5 +125,75 @@ bool CQuillmarkDoc::OnSaveDocument(const wxString& path)
     Modify(false);
     SetFilename(path, false);
     SetDocumentSaved(true);
+    return true;
+}
+
+namespace {
+
+wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
+{
+    wxFileDialog dialog(parent, "Save As", folder, name, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+CQuillmarkDoc::SavePathChooser& SavePathChooserInUse()
+{
+    static CQuillmarkDoc::SavePathChooser chooser = AskWithSaveAsDialog;
+    return chooser;
+}
+
+}  // namespace
+
+void CQuillmarkDoc::SetSavePathChooser(SavePathChooser chooser)
+{
+    SavePathChooserInUse() = chooser ? std::move(chooser) : SavePathChooser(AskWithSaveAsDialog);
+}
+
+wxString CQuillmarkDoc::WithProjectExtension(const wxString& chosen)
+{
+    static const wxString kExtension = ".qmk";
+    if (chosen.Lower().EndsWith(kExtension))
+        return chosen;
+    return chosen + kExtension;
+}
+
+bool CQuillmarkDoc::SaveAs()
+{
+    wxString folder = wxPathOnly(GetFilename());
+    if (folder.empty() && GetDocumentManager())
+        folder = GetDocumentManager()->GetLastDirectory();
+    wxString name = wxFileNameFromPath(GetFilename());
+    if (name.empty()) {
+        // The title is the website's host name; a slash cannot be part of a file name.
+        name = GetTitle();
+        name.Replace("/", "_");
+        if (!name.empty())
+            name = WithProjectExtension(name);
+    }
+    const wxString chosen = SavePathChooserInUse()(GetMainFrame(), folder, name);
+    if (chosen.empty())
+        return false;
+    return SaveAsPath(chosen);
+}
+
+bool CQuillmarkDoc::SaveAsPath(const wxString& chosen)
+{
+    const wxString path = WithProjectExtension(chosen);
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (path != chosen && wxFileName::Exists(path)) {
+        const int answer = wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
+                                        "Quillmark", wxYES_NO | wxICON_WARNING,
+                                        GetMainFrame() && GetMainFrame()->IsShown() ? GetMainFrame() : nullptr);
+        if (answer != wxYES)
+            return false;
+    }
+    if (!OnSaveDocument(path))
+        return false;
+    if (wxDocManager* manager = GetDocumentManager()) {
+        manager->AddFileToHistory(path);
+        manager->SetLastDirectory(wxPathOnly(path));
+    }
     return true;
 }

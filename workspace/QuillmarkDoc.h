@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <wx/docview.h>
@@ -18,10 +19,23 @@ public:
     // The website-details dialog for a new project; nothing of the open project changes unless it is
     // confirmed.
     bool OnNewDocument() override;
-    // False (nothing changed) when the file cannot be read. A file that cannot be deciphered shows
-    // "Data error!" and opens as a project without sites and links.
+    // False, with the open project whole (records, rows, path, title, modified flag), when the file
+    // cannot be read, or cannot be deciphered and parsed ("Data error!").
     bool OnOpenDocument(const wxString& path) override;
     bool OnSaveDocument(const wxString& path) override;
+    // The Save As dialog offers the file's name, or for a project never saved its title; a name given
+    // without the project extension gets ".qmk".
+    bool SaveAs() override;
+    // Saves under the path the user chose (the extension added as above), then makes it the project's
+    // file and the first of the recent files. False when nothing was saved.
+    bool SaveAsPath(const wxString& chosen);
+    // The path a chosen name is saved under: with ".qmk" unless it already ends so.
+    static wxString WithProjectExtension(const wxString& chosen);
+
+    // Asks where to save: the folder and file name offered, the chosen path back (empty: cancelled).
+    // The Save As dialog by default; tests put their own answer in its place.
+    using SavePathChooser = std::function<wxString(wxWindow* parent, const wxString& folder, const wxString& name)>;
+    static void SetSavePathChooser(SavePathChooser chooser);
     void OnChangeFilename(bool notifyViews) override;
     // Asks whether to save a modified project: Yes saves, No goes on with the project still marked
     // modified (a New or Open that is then cancelled leaves it as it was), Cancel stops.

@@ -1,4 +1,6 @@
 #include "core/ProjectFile.h"
+#include "core/ProjectOpen.h"
+#include "core/PropInternal.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
@@ -271,4 +273,116 @@ TEST_F(ProjectFile, FilesAreReplacedWholeAndAFailedSaveKeepsTheOldOne)
     // A file that cannot be read changes nothing at all.
     EXPECT_EQ(LoadProjectFile(dir / "absent.qmk"), -1);
     EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+}
+
+TEST_F(ProjectFile, AFileThatCannotBeOpenedLeavesTheOpenProjectWhole)
+{
+    TempDir dir;
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    CopyField(g_appData.m_title, "open project");
+    g_appData.m_arrLinks.push_back(NewLink("http://kept.example/"));
+    const std::vector<unsigned char> good = Save();
+
+    std::vector<unsigned char> random(4000);
+    std::mt19937 gen(7);
+    for (auto& b : random)
+        b = static_cast<unsigned char>(gen());
+    std::vector<unsigned char> otherKey = good;
+    {
+        RC4STATE state;
+        RC4SetSuiteKey(&state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+        const unsigned char key[] = "another!";
+        RC4SetKey(key, 8, &state);
+        RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+    }
+    auto write = [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+        const std::string path = dir / name;
+        EXPECT_TRUE(WriteFileAtomic(path, bytes.data(), bytes.size()));
+        return path;
+    };
+    // Larger than any document the format can hold; sparse, so it costs no disk.
+    const std::string huge = write("huge.qmk", {});
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(3) << 40), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"0 bytes", write("empty.qmk", {})},
+                 {"random bytes", write("random.qmk", random)},
+                 {"another key", write("other-key.qmk", otherKey)},
+                 {"too large for the format", huge}};
+
+    const std::vector<SEARCHENGINE*> sites = g_appData.m_arrEngines;
+    const std::vector<LINKINFO*> links = g_appData.m_arrLinks;
+    for (const Case& c : cases) {
+        messages.clear();
+        int released = 0;
+        EXPECT_EQ(LoadProjectFile(c.path, [&] { ++released; }), PROJECT_DATA_ERROR) << c.what;
+        EXPECT_EQ(messages, std::vector<std::string>{"Data error!"}) << c.what;
+        EXPECT_EQ(released, 0) << c.what;
+        EXPECT_EQ(g_appData.m_arrEngines, sites) << c.what;
+        EXPECT_EQ(g_appData.m_arrLinks, links) << c.what;
+        EXPECT_STREQ(Site("Google")->szstate, "Submit-OK") << c.what;
+        EXPECT_STREQ(g_appData.m_title, "open project") << c.what;
+    }
+
+    // A good file lets the holders go while the open project is still there, then replaces it.
+    messages.clear();
+    CopyField(g_appData.m_title, "changed since");
+    int released = 0;
+    EXPECT_EQ(LoadProjectFile(write("good.qmk", good), [&] {
+                  ++released;
+                  EXPECT_EQ(g_appData.m_arrEngines, sites);
+              }),
+              PROJECT_OPENED);
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_STREQ(g_appData.m_title, "open project");
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlink, "http://kept.example/");
+}
+
+TEST_F(ProjectFile, AProjectThatCannotBeBuiltIsADataErrorAndNothingIsReplaced)
+{
+    // The shape every program's project takes through the shared open.
+    struct Unbuildable : CProjectSwap {
+        bool Build(const PROPLIST& doc) override { return doc.count < 0; }
+        void Replace() override { ++replaced; }
+        int replaced = 0;
+    } project;
+    std::vector<unsigned char> good = Save();
+    int released = 0;
+    EXPECT_EQ(DecipherAndSwapProject(good.data(), good.size(), project, [&] { ++released; }), PROJECT_DATA_ERROR);
+    EXPECT_EQ(messages, std::vector<std::string>{"Data error!"});
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(project.replaced, 0);
+}
+
+TEST_F(ProjectFile, ASaveThatRunsOutOfMemoryReleasesWhatItBuilt)
+{
+    for (const char* url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        g_appData.m_arrLinks.push_back(NewLink(url));
+    const std::vector<unsigned char> whole = Save();
+    // Every early allocation, then a spread through both tables; the leak check at exit sees any
+    // half-built table that was not released.
+    int failures = 0;
+    for (long k = 0;; k += k < 64 ? 1 : 61) {
+        PropFailAllocationAfter(k);
+        unsigned char* buffer = reinterpret_cast<unsigned char*>(0x1);
+        int length = 7;
+        const int rc = SaveProjectData(&buffer, &length);
+        PropFailAllocationAfter(-1);
+        if (rc == 0) {
+            EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + length), whole);
+            PropBufferFree(buffer);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(rc, -1) << "allocation " << k;
+        EXPECT_EQ(buffer, nullptr) << "allocation " << k;
+        EXPECT_EQ(length, 0) << "allocation " << k;
+        ASSERT_LT(k, 100000);
+    }
+    EXPECT_GT(failures, 100);
 }

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "core/AppData.h"
 #include "core/MessageBox.h"
+#include "core/PropInternal.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -169,4 +173,90 @@ TEST_F(SettingsTest, AStoreThatCannotBeCreatedIsReported)
     EXPECT_EQ(SaveSettings(), -1);
     EXPECT_EQ(messages, (std::vector<std::string>{"Read reg error,maybe you have not enough rights!",
                                                    "Write reg error,maybe you have not enough rights!"}));
+}
+
+TEST_F(SettingsTest, ASaveThatRunsOutOfMemoryKeepsThePreviousValue)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, "/old.qmk");
+    g_appData.m_column_width[0] = 111;
+    ASSERT_EQ(SaveSettings(), 0);
+    const std::vector<unsigned char> previous = StoredBytes();
+
+    CopyField(g_appData.m_szUserFile, "/new.qmk");
+    g_appData.m_column_width[0] = 222;
+    int failures = 0;
+    for (long k = 0;; ++k) {
+        PropFailAllocationAfter(k);
+        const int rc = SaveSettings();
+        PropFailAllocationAfter(-1);
+        if (rc == 0)
+            break;
+        ++failures;
+        EXPECT_EQ(rc, -1) << "allocation " << k;
+        ASSERT_EQ(StoredBytes(), previous) << "allocation " << k;
+        ASSERT_LT(k, 100);
+    }
+    EXPECT_GE(failures, 4);  // the list, each of the three items, the buffer
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_STREQ(g_appData.m_szUserFile, "/new.qmk");
+    EXPECT_EQ(g_appData.m_column_width[0], 222);
+}
+
+TEST_F(SettingsTest, AFirstRunThatRunsOutOfMemoryStoresNothing)
+{
+    for (long k = 0;; ++k) {
+        PropFailAllocationAfter(k);
+        const int rc = LoadSettings(true);
+        PropFailAllocationAfter(-1);
+        if (rc == 0)
+            break;
+        auto key = CSettingsKey::Open("Software\\Corvessa\\Quillmark", false);
+        ASSERT_TRUE(key);
+        if (rc == -5) {
+            // The default document could not be built: nothing is stored.
+            EXPECT_FALSE(std::filesystem::exists(key->ValuePath("sysdata"))) << "allocation " << k;
+        } else {
+            // It was stored whole, and then reading it back ran out of memory.
+            EXPECT_EQ(rc, -7) << "allocation " << k;
+            EXPECT_EQ(StoredBytes().size(), 60u) << "allocation " << k;
+        }
+        ASSERT_LT(k, 100);
+    }
+    EXPECT_EQ(StoredBytes().size(), 60u);
+}
+
+TEST_F(SettingsTest, AHugeSparseValueIsReplacedByTheDefaultDocumentWithoutBeingRead)
+{
+    for (uint32_t size : {60u, 0xFFFFFFFFu}) {
+        Store({1, 2, 3}, size);
+        auto key = CSettingsKey::Open("Software\\Corvessa\\Quillmark", false);
+        ASSERT_EQ(::truncate(key->ValuePath("sysdata").c_str(), off_t(4) << 40), 0);
+        CopyField(g_appData.m_szUserFile, "stale");
+        ASSERT_EQ(LoadSettings(true), 0) << size;
+        EXPECT_STREQ(g_appData.m_szUserFile, "") << size;
+        EXPECT_EQ(StoredBytes().size(), 60u) << size;
+    }
+}
+
+TEST_F(SettingsTest, SettingsThatMayOnlyBeReadAreRead)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, "/sites/shop.qmk");
+    g_appData.m_column_width[0] = 99;
+    ASSERT_EQ(SaveSettings(), 0);
+    g_appData.m_szUserFile[0] = '\0';
+    g_appData.m_column_width[0] = 1;
+
+    const int result = WithoutWriteRights(m_dir.Path(), KeyFolder(), [] {
+        if (::access(CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark").c_str(), W_OK) == 0)
+            return 2;  // still writable: the check would prove nothing
+        if (LoadSettings(true) != 0)
+            return 3;
+        if (std::string(g_appData.m_szUserFile) != "/sites/shop.qmk" || g_appData.m_column_width[0] != 99)
+            return 4;
+        // Writing at exit is what fails, with its message.
+        return SaveSettings() == -1 ? 0 : 5;
+    });
+    EXPECT_EQ(result, 0);
 }

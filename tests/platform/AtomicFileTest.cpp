@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaryFile)
 {
@@ -68,4 +71,36 @@ TEST(AtomicFile, ReadRefusesFoldersAndMissingFiles)
     EXPECT_FALSE(ReadWholeFile(dir.Path(), data));
     EXPECT_FALSE(ReadWholeFile(dir / "nope", data));
     EXPECT_EQ(data.size(), 2u);
+}
+
+TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
+{
+    TempDir dir;
+    const std::string small = dir / "small";
+    ASSERT_TRUE(WriteFileAtomic(small, "0123456789", 10));
+    // A sparse file of 4 TiB: no read of it may try to hold it.
+    const std::string sparse = dir / "sparse";
+    std::ofstream(sparse).close();
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(4) << 40), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t limit;
+        FileReadResult result;
+        size_t size;
+    } cases[] = {
+        {"exactly the limit", small, 10, FileReadResult::Ok, 10},
+        {"one byte over", small, 9, FileReadResult::TooLarge, 3},
+        {"sparse under the format's limit", sparse, size_t(INT32_MAX), FileReadResult::TooLarge, 3},
+        {"sparse under the default limit", sparse, kDefaultReadLimit, FileReadResult::TooLarge, 3},
+        {"a folder", dir.Path(), 100, FileReadResult::Unreadable, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> data{1, 2, 3};
+        EXPECT_EQ(ReadFileWithin(c.path, c.limit, data), c.result) << c.what;
+        EXPECT_EQ(data.size(), c.size) << c.what;
+    }
+    std::vector<unsigned char> data;
+    EXPECT_FALSE(ReadWholeFile(sparse, data));
 }

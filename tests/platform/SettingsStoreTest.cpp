@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 TEST(SettingsStore, KeyPathBecomesFolderUnderConfigHome)
@@ -69,4 +70,31 @@ TEST(SettingsStore, ReadOnlyFolderCannotBeOpened)
     ASSERT_TRUE(CSettingsKey::Open("Software\\A\\B", true));
     ::chmod((dir.Path() + "/A/B").c_str(), 0500);
     EXPECT_FALSE(CSettingsKey::Open("Software\\A\\B", false).has_value());
+}
+
+TEST(SettingsStore, AKeyThatMayOnlyBeReadOpensForReadingAndItsWritesFail)
+{
+    TempDir dir;
+    ScopedConfigHome home(dir.Path());
+    auto key = CSettingsKey::Open("Software\\A\\B", true);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->WriteText("v", "kept"));
+
+    const int result = WithoutWriteRights(dir.Path(), key->Folder(), [] {
+        const std::string probe = CSettingsKey::FolderOf("Software\\A\\B") + "/probe";
+        if (::open(probe.c_str(), O_WRONLY | O_CREAT, 0600) >= 0)
+            return 2;  // writing is still allowed: the check would prove nothing
+        if (CSettingsKey::Open("Software\\A\\B", false))
+            return 3;  // the key for reading and writing needs the right to write
+        auto reader = CSettingsKey::OpenForReading("Software\\A\\B");
+        std::string text;
+        if (!reader || reader->Writable() || !reader->ReadText("v", text) || text != "kept")
+            return 4;
+        return reader->WriteText("v", "changed") ? 5 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::string text;
+    ASSERT_TRUE(key->ReadText("v", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(CSettingsKey::OpenForReading("Software\\A\\Absent").has_value());
 }

@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
@@ -56,3 +61,30 @@ private:
     bool m_had = false;
     std::string m_old;
 };
+
+// Runs `check` as a user who may read `folder` but not write it, and returns its result (0 for
+// success). Every folder from `root` down to `folder` becomes readable for others and `folder` itself
+// read-only. Permissions do not bind the superuser, so under it the check runs in a child process
+// that has become the user "nobody" (uid and gid 65534); 125 when that child cannot be made.
+inline int WithoutWriteRights(const std::string& root, const std::string& folder, const std::function<int()>& check)
+{
+    for (std::filesystem::path p = folder;; p = p.parent_path()) {
+        ::chmod(p.c_str(), p == folder ? 0555 : 0755);
+        if (p.string().size() <= root.size() || p == p.parent_path())
+            break;
+    }
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return 125;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(125);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 126;
+    return WEXITSTATUS(status);
+}

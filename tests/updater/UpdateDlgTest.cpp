@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 
 using namespace updater_test;
 
@@ -24,6 +25,17 @@ void Click(wxDialog& dialog, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
+}
+
+// Runs the event loop until done() holds; the limit only guards against a hang.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
 }
 
 class UpdateDlgTest : public ::testing::Test {
@@ -186,6 +198,34 @@ TEST_F(UpdateDlgTest, CancelDuringDownload)
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Untouched());
     EXPECT_TRUE(ListFolder(m_root / "tmp").empty());
+}
+
+// Start is disabled while it runs; Escape still reaches Cancel, which has the focus by then.
+TEST_F(UpdateDlgTest, EscapeAfterStartCancels)
+{
+    CTestUpdateServer::Resource hanging;
+    hanging.hang = true;
+    m_server.Set("/update.txt", hanging);
+    CUpdateDlg dialog;
+    dialog.SetConfig(Config());
+    bool cancelHadFocus = false;
+    dialog.CallAfter([&] {
+        dialog.Raise();
+        dialog.StartButton()->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.StartButton(); }));
+        Click(dialog, IDC_START);
+        wxTheApp->Yield(true);
+        cancelHadFocus = wxWindow::FindFocus() == dialog.FindWindow(wxID_CANCEL);
+        ASSERT_TRUE(dialog.WorkerRunning());
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    m_server.Release();
+    EXPECT_TRUE(cancelHadFocus);
+    EXPECT_FALSE(dialog.WorkerRunning());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Untouched());
 }
 
 // The installed updater carries the suite's version stamp.

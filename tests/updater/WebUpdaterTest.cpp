@@ -157,6 +157,15 @@ protected:
         return MakePackage({{"ferncliff", NewContent(0)}, {"quillmark", NewContent(1)}, {"tideturn", NewContent(2)}});
     }
 
+    // The three programs, all stamped with version.
+    std::string StampedPackage(const std::string& version)
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < 3; ++i)
+            files.emplace_back(CWebUpdater::kProgramFiles[i], Stamped(std::string("other ") + CWebUpdater::kProgramFiles[i], version));
+        return MakePackage(files);
+    }
+
     // Serves a version file announcing the package's size, the package and its signature.
     void Publish(const std::string& package, const std::string& version = "2.6.0.0")
     {
@@ -313,6 +322,14 @@ TEST_F(UpdateRunTest, RunsThatReplaceNothing)
              std::memcpy(&bad[entries[1].nameOffset], "../x", 4);
              Publish(bad);
          }, UPDATE_NOT_INSTALLED, {kDecompressError}, 1, true},
+        // A replayed package: validly signed, but not what the version file offers.
+        {"signed, stamped older than installed", [&] { Publish(StampedPackage("2.4.0.0")); },
+         UPDATE_NOT_INSTALLED, {}, 1, true},
+        {"signed, stamped as installed", [&] { Publish(StampedPackage("2.5.1.0")); }, UPDATE_NOT_INSTALLED, {}, 1, true},
+        {"signed, stamped newer than offered", [&] { Publish(StampedPackage("2.7")); }, UPDATE_NOT_INSTALLED, {}, 1, true},
+        {"signed, ferncliff unstamped", [&] {
+             Publish(MakePackage({{"ferncliff", "no stamp"}, {"quillmark", NewContent(1)}, {"tideturn", NewContent(2)}}));
+         }, UPDATE_NOT_INSTALLED, {}, 1, true},
         {"package lacks a program", [&] {
              Publish(MakePackage({{"ferncliff", NewContent(0)}, {"quillmark", NewContent(1)}}));
          }, UPDATE_NOT_INSTALLED, {}, 1, true},

@@ -3,6 +3,7 @@
 #include "AppHarness.h"
 
 #include "core/AppData.h"
+#include "core/Rc4.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"
@@ -22,8 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -195,7 +199,7 @@ TEST_F(QuillmarkRun, SavedProjectReopensWithItsStatesAtTheNextStart)
     EXPECT_EQ(firstPos + 2, exitPos);
 }
 
-TEST_F(QuillmarkRun, CorruptRememberedProjectShowsDataErrorAndGivesAUsableWindow)
+TEST_F(QuillmarkRun, CorruptRememberedProjectIsForgottenAndANewProjectStarts)
 {
     const std::string path = TestFolder() + "/corrupt.qmk";
     std::vector<unsigned char> noise(4096);
@@ -206,21 +210,28 @@ TEST_F(QuillmarkRun, CorruptRememberedProjectShowsDataErrorAndGivesAUsableWindow
     RememberProject(path);
     BeginNewRun(false);
 
+    int detailsDialogs = 0;
     {
-        DialogAnswerer answers(NoDialogExpected());
+        DialogAnswerer answers(DetailsThen(WebsiteDetails(), &detailsDialogs));
         ASSERT_TRUE(StartProgram());
     }
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Data error!"});
+    EXPECT_EQ(detailsDialogs, 1);
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsShown());
-    EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetPageCount(), 3u);
-    EXPECT_EQ(SiteList()->GetItemCount(), 0);
-    EXPECT_EQ(Frame()->GetTitle(), "Kestry");
-
-    // The window is usable: a new project brings the sites back.
-    DialogAnswerer answers(DetailsThen(WebsiteDetails()));
-    SendCommand(wxID_NEW);
     EXPECT_EQ(SiteList()->GetItemCount(), 339);
+    EXPECT_TRUE(Doc()->GetFilename().empty());
+    EXPECT_STREQ(g_appData.m_szUserFile, "");
+    EXPECT_EQ(App().GetDocManager()->GetHistoryFilesCount(), 0u);
+
+    // The next start is not bound to the broken file either.
+    ASSERT_TRUE(QuitProgram());
+    BeginNewRun(false);
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_STREQ(g_appData.m_szUserFile, "");
+    std::vector<unsigned char> still(4096);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(still.data()), 4096);
+    EXPECT_EQ(still, noise);
 }
 
 TEST_F(QuillmarkRun, VanishedRememberedProjectFallsBackToANewProject)
@@ -449,6 +460,116 @@ TEST_F(QuillmarkRun, RecentFileMenuOpensProjectsAndDropsVanishedOnes)
     EXPECT_EQ(project->FindChildItem(wxID_FILE2), nullptr);
     EXPECT_EQ(Doc()->GetFilename().utf8_string(), first);
     EXPECT_EQ(SiteList()->GetItemCount(), 339);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuillmarkRun, BrokenFilesOpenedThroughTheDocumentLeaveTheProjectWhole)
+{
+    StartNewProject();
+    const std::string good = TestFolder() + "/kept.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(good)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(good));
+    std::vector<unsigned char> goodBytes(static_cast<size_t>(std::filesystem::file_size(good)));
+    std::ifstream(good, std::ios::binary).read(reinterpret_cast<char*>(goodBytes.data()), goodBytes.size());
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    SiteList()->RefreshStates();
+    Doc()->Modify(true);
+
+    std::vector<unsigned char> noise(4096);
+    std::mt19937 random(11);
+    for (unsigned char& b : noise)
+        b = static_cast<unsigned char>(random());
+    // The same project under another key: decipher with ours, encipher with another.
+    std::vector<unsigned char> otherKey = goodBytes;
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+    const unsigned char key[] = "another!";
+    RC4SetKey(key, 8, &state);
+    RC4Crypt(otherKey.data(), static_cast<int>(otherKey.size()), &state);
+    const std::string huge = TestFolder() + "/huge.qmk";
+    WriteBytes(huge, {});
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(3) << 40), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"0 bytes", TestFolder() + "/empty.qmk"},
+                 {"random bytes", TestFolder() + "/random.qmk"},
+                 {"another key", TestFolder() + "/other-key.qmk"},
+                 {"too large for the format", huge}};
+    WriteBytes(cases[0].path, {});
+    WriteBytes(cases[1].path, noise);
+    WriteBytes(cases[2].path, otherKey);
+
+    const std::vector<SEARCHENGINE*> records = g_appData.m_arrEngines;
+    const wxString title = Frame()->GetTitle();
+    for (const Case& c : cases) {
+        RecordedMessages().clear();
+        {
+            DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });  // keep the changes unsaved
+            EXPECT_EQ(App().GetDocManager()->CreateDocument(wxString::FromUTF8(c.path), wxDOC_SILENT), nullptr) << c.what;
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Data error!"}) << c.what;
+        EXPECT_EQ(g_appData.m_arrEngines, records) << c.what;
+        EXPECT_EQ(SiteList()->GetItemCount(), 339) << c.what;
+        EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "Submit-OK") << c.what;
+        EXPECT_EQ(Doc()->GetFilename().utf8_string(), good) << c.what;
+        EXPECT_STREQ(g_appData.m_szUserFile, good.c_str()) << c.what;
+        EXPECT_EQ(Frame()->GetTitle(), title) << c.what;
+        EXPECT_TRUE(Doc()->IsModified()) << c.what;
+        ASSERT_EQ(App().GetDocManager()->GetHistoryFilesCount(), 1u) << c.what;
+        EXPECT_EQ(App().GetDocManager()->GetHistoryFile(0).utf8_string(), good) << c.what;
+    }
+    // The user's file is as it was.
+    std::vector<unsigned char> after(goodBytes.size());
+    std::ifstream(good, std::ios::binary).read(reinterpret_cast<char*>(after.data()), after.size());
+    EXPECT_EQ(after, goodBytes);
+}
+
+TEST_F(QuillmarkRun, SaveAsOfABareNameAddsTheProjectExtension)
+{
+    StartNewProject();
+    const std::string folder = TestFolder() + "/save-as";
+    std::filesystem::create_directories(folder);
+    // The user types the bare name into the Save As dialog.
+    std::string offered;
+    CQuillmarkDoc::SetSavePathChooser([&](wxWindow*, const wxString&, const wxString& name) {
+        offered = name.utf8_string();
+        return wxString::FromUTF8(folder + "/proj1");
+    });
+    struct Restore {
+        ~Restore() { CQuillmarkDoc::SetSavePathChooser(nullptr); }
+    } restore;
+    {
+        DialogAnswerer answers(NoDialogExpected());
+        SendCommand(wxID_SAVEAS);
+    }
+    EXPECT_EQ(offered, "www.shop.example.test.qmk");
+    const std::string saved = folder + "/proj1.qmk";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/proj1"));
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), saved);
+    EXPECT_STREQ(g_appData.m_szUserFile, saved.c_str());
+    EXPECT_FALSE(Doc()->IsModified());
+    ASSERT_GE(App().GetDocManager()->GetHistoryFilesCount(), 1u);
+    EXPECT_EQ(App().GetDocManager()->GetHistoryFile(0).utf8_string(), saved);
+    EXPECT_EQ(Frame()->GetTitle(), "www.shop.example.test - Kestry");
+
+    // The bare name again: the file it would replace is asked about, and No keeps it.
+    const auto written = std::filesystem::last_write_time(saved);
+    Doc()->Modify(true);
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });
+        EXPECT_FALSE(Doc()->SaveAs());
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"Quillmark"});
+    }
+    EXPECT_EQ(offered, "proj1.qmk");
+    EXPECT_EQ(std::filesystem::last_write_time(saved), written);
+    EXPECT_TRUE(Doc()->IsModified());
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+// The software-description dialog, run modally and driven as a user would, with "Get" fetching PAD
+// files from a loopback server.
+
+#include "ferncliff/DlgPad.h"
+#include "ferncliff/PadData.h"
+
+#include "core/MessageBox.h"
+#include "core/TextUtil.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(PAD_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Snapshot(CPadData& data)
+{
+    std::map<std::string, std::string> texts;
+    for (const PadTextField& f : PadTextFields(data))
+        texts[f.key] = f.text;
+    return texts;
+}
+
+class DlgPadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& s = m_server.Server();
+        s.Get("/pad/(.+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(ReadFixture(req.matches[1]), "text/xml");
+        });
+        s.Get("/missing.xml", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<r><Program_Name>Not Found</Program_Name></r>", "text/xml");
+        });
+        s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><p>Files<br></body></html>", "text/html");
+        });
+        s.Get("/stall.xml", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_stalled;
+            m_cv.notify_all();
+            m_cv.wait(lock, [this] { return m_released; });
+            res.set_content("<r/>", "text/xml");
+        });
+        m_server.Start();
+
+        m_previousSink = SetMessageSink([this](const std::string&, const std::string& text) { m_messages.push_back(text); });
+
+        ClearProjectData(g_padData);
+        for (const PadTextField& f : PadTextFields(g_padData))
+            CopyField(f.text, f.width, std::string("stored ") + f.key);
+        CopyField(g_padData.m_password, "secret");
+        CopyField(g_padData.m_category_addon1, "Multimedia / DVD Utilities");
+        g_padData.m_arrKeywords.clear();
+    }
+
+    void TearDown() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+            m_cv.notify_all();
+        }
+        m_server.Stop();
+        SetMessageSink(m_previousSink);
+    }
+
+    // Runs the dialog modally; the script runs inside its modal loop and must end it.
+    int Run(CDLGPAD& dialog, std::function<void(CDLGPAD&)> script)
+    {
+        dialog.CallAfter([&dialog, script] { script(dialog); });
+        return dialog.ShowModal();
+    }
+
+    bool Stalled()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stalled > 0;
+    }
+
+    static wxTextCtrl* Edit(CDLGPAD& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
+    static wxString Text(CDLGPAD& d, int id) { return Edit(d, id)->GetValue(); }
+    static void Type(CDLGPAD& d, int id, const std::string& text) { Edit(d, id)->ChangeValue(wxString::FromUTF8(text)); }
+    static void Press(CDLGPAD& d, int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(d.FindWindow(id));
+        d.ProcessWindowEvent(click);
+    }
+    // Presses "Get" and waits until the fetch has ended.
+    static void Get(CDLGPAD& d)
+    {
+        Press(d, CDLGPAD::IDC_GET);
+        EXPECT_TRUE(PumpUntil([&] { return !d.IsFetching(); }));
+    }
+
+    LoopbackServer m_server;
+    std::vector<std::string> m_messages;
+    MessageSink m_previousSink;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_stalled = 0;
+    bool m_released = false;
+};
+
+TEST_F(DlgPadTest, StartsFromTheDescriptionWithTheCategoryList)
+{
+    CDLGPAD dialog;
+    EXPECT_EQ(dialog.GetTitle(), "New Submit :Notice:* - required fields");
+    EXPECT_EQ(Text(dialog, CDLGPAD::IDC_PADURL), "stored m_szurl");
+    EXPECT_EQ(Text(dialog, CDLGPAD::IDC_CATEGORY), "stored m_Program_Category_Class");
+    EXPECT_EQ(Text(dialog, CDLGPAD::IDC_DESCRIPTION), "stored m_description");
+    EXPECT_EQ(Text(dialog, CDLGPAD::IDC_PASSWORD), "secret");
+    EXPECT_EQ(Text(dialog, CDLGPAD::IDC_PASSWORD2), "secret");
+    EXPECT_TRUE(Edit(dialog, CDLGPAD::IDC_PASSWORD)->HasFlag(wxTE_PASSWORD));
+    auto* list = static_cast<wxChoice*>(dialog.FindWindow(CDLGPAD::IDC_CATEGORY_ADDON));
+    ASSERT_EQ(list->GetCount(), 169u);
+    EXPECT_EQ(list->GetString(0), "Browser Tools / Bookmark Managers");
+    EXPECT_EQ(list->GetString(168), "Misc Categories / Web Site Monitoring");
+    EXPECT_EQ(list->GetStringSelection(), "Multimedia / DVD Utilities");
+
+    // Only an exact match is selected.
+    CopyField(g_padData.m_category_addon1, "multimedia / dvd utilities");
+    CDLGPAD other;
+    EXPECT_EQ(static_cast<wxChoice*>(other.FindWindow(CDLGPAD::IDC_CATEGORY_ADDON))->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(DlgPadTest, OkChecksThePasswordsThenTheRequiredFieldsInOrder)
+{
+    const auto before = Snapshot(g_padData);
+    CDLGPAD dialog;
+    const int result = Run(dialog, [this](CDLGPAD& d) {
+        for (int id : {CDLGPAD::IDC_PADURL, CDLGPAD::IDC_TITLE, CDLGPAD::IDC_EMAIL, CDLGPAD::IDC_WEBSITE,
+                       CDLGPAD::IDC_PASSWORD, CDLGPAD::IDC_PASSWORD2})
+            Type(d, id, "");
+        struct Step {
+            int id;
+            const char* text;
+            const char* message;  // what OK then says
+        };
+        const Step steps[] = {
+            {CDLGPAD::IDC_PASSWORD2, "other", "The password  is different,Please input the password again!"},
+            {CDLGPAD::IDC_PASSWORD2, "", "Please input the PAD file!"},
+            {CDLGPAD::IDC_PADURL, "http://127.0.0.1/pad.xml", "Please input the software name!"},
+            {CDLGPAD::IDC_TITLE, "Tool", "Please input the email address!"},
+            {CDLGPAD::IDC_EMAIL, "me@example.test", "Please input the website address!"},
+        };
+        for (const Step& step : steps) {
+            Type(d, step.id, step.text);
+            m_messages.clear();
+            Press(d, wxID_OK);
+            EXPECT_EQ(m_messages, std::vector<std::string>{step.message});
+            EXPECT_TRUE(d.IsModal());
+        }
+        Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(Snapshot(g_padData), before);
+}
+
+TEST_F(DlgPadTest, OkStoresTheFieldsCutToTheirWidths)
+{
+    CDLGPAD dialog;
+    const std::string longName(300, 'n');
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        for (int id : {CDLGPAD::IDC_COMPANY, CDLGPAD::IDC_KEYWORD, CDLGPAD::IDC_CATEGORY, CDLGPAD::IDC_DOWNLOAD,
+                       CDLGPAD::IDC_DESCRIPTION})
+            Type(d, id, "");  // starred, but not required
+        Type(d, CDLGPAD::IDC_TITLE, longName);
+        Type(d, CDLGPAD::IDC_REGNOWID, "rn-1");
+        Type(d, CDLGPAD::IDC_KEYWORD, "tether, remote");
+        static_cast<wxChoice*>(d.FindWindow(CDLGPAD::IDC_CATEGORY_ADDON))->SetSelection(wxNOT_FOUND);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(std::string(g_padData.m_title), longName.substr(0, 259));
+    EXPECT_STREQ(g_padData.m_company, "");
+    EXPECT_STREQ(g_padData.m_description, "");
+    EXPECT_STREQ(g_padData.m_regnowid, "rn-1");
+    EXPECT_STREQ(g_padData.m_category_addon1, "");
+    EXPECT_STREQ(g_padData.m_szurl, "stored m_szurl");
+    EXPECT_STREQ(g_padData.m_version, "stored m_version");  // not a field of the dialog
+    EXPECT_EQ(g_padData.m_arrKeywords, (std::vector<std::string>{"tether", "remote"}));
+}
+
+TEST_F(DlgPadTest, GetFillsTheDialogAndCancelLeavesTheDescription)
+{
+    const auto before = Snapshot(g_padData);
+    CDLGPAD dialog;
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        Type(d, CDLGPAD::IDC_PADURL, m_server.Url("/pad/jogoverein-german-first-utf8.xml"));
+        Type(d, CDLGPAD::IDC_REGNOWID, "typed id");
+        Get(d);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_COMPANY).utf8_string(), "G\xC3\xB6ldenitz");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_TITLE), "JoGoVEREIN");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_EMAIL), "verein@goeldenitz.org");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_WEBSITE), "http://jogoverein.goeldenitz.org/");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_CATEGORY), "Business::Accounting & Finance");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_DOWNLOAD), "http://jogoverein.goeldenitz.org/JoGoVEREIN.msi");
+        EXPECT_TRUE(Text(d, CDLGPAD::IDC_KEYWORD).StartsWith("Vereinsprogramm, Vereinssoftware"));
+        EXPECT_TRUE(Text(d, CDLGPAD::IDC_DESCRIPTION).StartsWith("Flexible Vereinsverwaltung"));
+        // Fields that no element fills keep what was typed.
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_REGNOWID), "typed id");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_PASSWORD), "secret");
+        Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(Snapshot(g_padData), before);
+}
+
+TEST_F(DlgPadTest, OkAfterGetStoresWhatWasReadAndWhatIsShown)
+{
+    CDLGPAD dialog;
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        // Has no Program_Category_Class: the typed category stays.
+        Type(d, CDLGPAD::IDC_PADURL, m_server.Url("/pad/ssw-datapro97-pad115-cp1252-declared.xml"));
+        Type(d, CDLGPAD::IDC_CATEGORY, "typed category");
+        Get(d);
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_CATEGORY), "typed category");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_COMPANY), "SSW Pty Ltd");
+        // A second file's elements win over the first's.
+        Type(d, CDLGPAD::IDC_PADURL, m_server.Url("/pad/wiki2xhtml-pad2-empty-company.xml"));
+        Get(d);
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_COMPANY), "");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_WEBSITE), "");
+        Type(d, CDLGPAD::IDC_WEBSITE, "http://typed.example.test/");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_STREQ(g_padData.m_title, "wiki2xhtml");
+    EXPECT_STREQ(g_padData.m_company, "");
+    EXPECT_STREQ(g_padData.m_website, "http://typed.example.test/");
+    EXPECT_STREQ(g_padData.m_Program_Category_Class, "Web Development::Site Administration");
+    EXPECT_STREQ(g_padData.m_version, "3.3.2");
+    EXPECT_STREQ(g_padData.m_size_k, "2441.41");
+    EXPECT_STREQ(g_padData.m_country, "");
+    EXPECT_STREQ(g_padData.m_salephone, "");  // the second file's empty element
+    EXPECT_STREQ(g_padData.m_szurl, m_server.Url("/pad/wiki2xhtml-pad2-empty-company.xml").c_str());
+    EXPECT_STREQ(g_padData.m_regnowid, "stored m_regnowid");
+}
+
+TEST_F(DlgPadTest, FailedGetsSayWhatHappenedAndChangeNothing)
+{
+    const struct {
+        std::string url;
+        std::string message;
+    } cases[] = {
+        {m_server.Url("/missing.xml"), "Connect to " + m_server.Url("/missing.xml") + " error!"},
+        {"http://pad.example.invalid/pad.xml", "Connect to http://pad.example.invalid/pad.xml error!"},
+        {m_server.Url("/page.html"), m_server.Url("/page.html") + " is not a PAD file!"},
+    };
+    CDLGPAD dialog;
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.url);
+            Type(d, CDLGPAD::IDC_PADURL, c.url);
+            m_messages.clear();
+            Get(d);
+            EXPECT_EQ(m_messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(Text(d, CDLGPAD::IDC_TITLE), "stored m_title");
+            EXPECT_EQ(Text(d, CDLGPAD::IDC_COMPANY), "stored m_company");
+        }
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_STREQ(g_padData.m_title, "stored m_title");
+    EXPECT_STREQ(g_padData.m_version, "stored m_version");
+}
+
+TEST_F(DlgPadTest, AStalledGetIsStoppedByItsButtonOrEndsAtItsTimeOut)
+{
+    CDLGPAD dialog;
+    PadFetchLimits limits;
+    limits.totalTimeoutMs = 300;
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        const std::string url = m_server.Url("/stall.xml");
+        Type(d, CDLGPAD::IDC_PADURL, url);
+        Press(d, CDLGPAD::IDC_GET);
+        EXPECT_TRUE(d.IsFetching());
+        EXPECT_EQ(d.FindWindow(CDLGPAD::IDC_GET)->GetLabel(), "Stop");
+        EXPECT_TRUE(PumpUntil([&] { return Stalled(); }));
+        Press(d, CDLGPAD::IDC_GET);  // "Stop"
+        EXPECT_FALSE(d.IsFetching());
+        EXPECT_EQ(d.FindWindow(CDLGPAD::IDC_GET)->GetLabel(), "Get");
+        PumpPending();
+        EXPECT_TRUE(m_messages.empty());
+
+        d.SetFetchLimits(limits);
+        Get(d);
+        EXPECT_EQ(m_messages, std::vector<std::string>{"Connect to " + url + " error!"});
+
+        // Cancel while a fetch is running ends the dialog at once.
+        Press(d, CDLGPAD::IDC_GET);
+        Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_FALSE(dialog.IsFetching());
+}
+
+}  // namespace
