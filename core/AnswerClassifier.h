@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnswerCodes.h"
+#include "core/AnswerCodes.h"
 #include "Records.h"
 
 // Quillmark's answer classifier: the site's own words, then the built-in ladder.

@@ -1,6 +1,6 @@
 #include "AppData.h"
 
-#include "KeywordLists.h"
+#include "core/KeywordLists.h"
 #include "platform/ManualResetEvent.h"
 
 #include <algorithm>

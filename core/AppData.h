@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Records.h"
-#include "StopEvent.h"
+#include "core/StopEvent.h"
 
 #include <cstdint>
 #include <mutex>
@@ -71,5 +71,7 @@ int InitDocumentData();
 // Releases the site and link records; the website texts and pay-per-click records stay.
 int FreeDocumentData();
 int InitStateTexts();
+// Quillmark's word lists, from g_appData's details (m_category, m_category_addon1, m_keyword).
+void BuildKeywordLists();
 // Appends one copy of every built-in site row to m_arrEngines and rebuilds the pay-per-click records.
 void BuildRecordsFromBuiltinRows(CAppData& data);

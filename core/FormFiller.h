@@ -1,15 +1,13 @@
 #pragma once
 
-#include "FormElement.h"
 #include "Records.h"
+#include "core/FieldMap.h"
+#include "core/FormElement.h"
 
 #include <string>
 #include <vector>
 
 class CAppData;
-
-// Looks up "&" + name in a field map (case-insensitive); a hit replaces name with the token after the key.
-bool LookupFieldMap(const std::vector<std::string>& fieldMap, std::string& name);
 
 // The form-fill rules of one site: field map, per-site name corrections, input, text-area and list rules.
 // Reads the website's details from the project data it is given; writes only into elements and the step.

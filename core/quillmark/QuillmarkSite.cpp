@@ -5,7 +5,7 @@
 #include "core/JobCounter.h"
 #include "core/TextUtil.h"
 #include "core/AnswerPhrases.h"
-#include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 
 #include <thread>
 

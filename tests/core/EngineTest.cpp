@@ -5,7 +5,7 @@
 #include "core/BackgroundWork.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
-#include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "core/quillmark/QuillmarkSite.h"
 
 #include <gtest/gtest.h>

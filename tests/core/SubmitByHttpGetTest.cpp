@@ -3,6 +3,7 @@
 #include "core/Records.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "platform/HttpClient.h"
 #include "platform/NotifyTarget.h"
 #include "tests/support/LoopbackServer.h"
