@@ -5,7 +5,7 @@
 #include "LinkImport.h"
 #include "ListClipboard.h"
 #include "MainFrame.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"

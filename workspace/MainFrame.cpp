@@ -9,7 +9,7 @@
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
 #include "SubmitReport.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"

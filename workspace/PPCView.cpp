@@ -1,6 +1,6 @@
 #include "PPCView.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 
 CPPCView::CPPCView(wxWindow* parent, wxWindowID id)
     : CListViewBase(parent, id)

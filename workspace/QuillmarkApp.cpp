@@ -5,9 +5,9 @@
 #include "ItemView.h"
 #include "MainFrame.h"
 #include "QuillmarkDoc.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
-#include "core/Settings.h"
+#include "core/quillmark/Settings.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Records.h"
+#include "Records.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "QuillmarkSite.h"
 
-#include "core/AnswerClassifier.h"
-#include "core/AppData.h"
+#include "AnswerClassifier.h"
+#include "AppData.h"
 #include "core/JobCounter.h"
 #include "core/TextUtil.h"
 #include "core/AnswerPhrases.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FormFiller.h"
-#include "core/Records.h"
+#include "FormFiller.h"
+#include "Records.h"
 #include "core/SubmitSite.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 // processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
 // that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"

@@ -5,7 +5,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "core/AnswerClassifier.h"
+#include "core/quillmark/AnswerClassifier.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
 #include "core/quillmark/QuillmarkSite.h"

@@ -1,6 +1,6 @@
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/Messages.h"
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
 #include "core/quillmark/QuillmarkQueries.h"

@@ -2,7 +2,7 @@
 // in a configuration folder of its own, under the X server it is given (Xvfb), and saves the screen
 // as a PNG file. Usage: quillmark_screenshot <file.png>
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"
