@@ -130,11 +130,8 @@ int CBrowseView::FindTabShowing(const std::string& url) const
 void CBrowseView::DetachAllSites()
 {
     for (int i = 0; i < GetTabCount(); ++i) {
-        if (CIEView* view = GetView(i)) {
-            view->m_pSite = nullptr;
-            view->LoadFieldMap();
-            view->m_nStep = STEP_START;
-        }
+        if (CIEView* view = GetView(i))
+            view->DetachSite();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "CalculatorDlg.h"
 
 #include "QuillmarkImages.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>

@@ -10,10 +10,11 @@
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
 #include "SubmitReport.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"
+#include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
@@ -595,7 +596,7 @@ void CMainFrame::DoGiveHelp(const wxString& text, bool show)
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
-    StopBackgroundWork();
+    StopBackgroundWork(QuillmarkJobs());
     if (m_browse)
         m_browse->DetachAllSites();
 }
@@ -657,17 +658,12 @@ void CMainFrame::OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFie
     if (!view)
         return;
     // The tab fills the site's pages from the website's details; the user sends the form.
-    view->m_pSite = site;
-    if (loadFieldMap)
-        view->LoadFieldMap();
-    else
-        view->LoadSiteWithoutFieldMap();
-    view->m_nStep = STEP_START;
+    view->SetSite(MakeQuillmarkSite(site), loadFieldMap);
 }
 
 void CMainFrame::RunAutoSubmitDialog(std::vector<SEARCHENGINE*>& sites)
 {
-    CAutoSubmitDlg dlg(&sites, nullptr);
+    CAutoSubmitDlg dlg(QuillmarkSites(sites), nullptr);
     dlg.ShowModal();
 }
 

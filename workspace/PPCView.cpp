@@ -2,7 +2,7 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 
 #include <wx/menu.h>
 #include <wx/toplevel.h>

@@ -5,7 +5,7 @@
 #include "ListReportTable.h"
 #include "QuillmarkDoc.h"
 #include "SubmitReport.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 

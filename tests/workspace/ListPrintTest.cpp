@@ -3,7 +3,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "workspace/CommandIds.h"
 #include "workspace/ListPrinter.h"
 #include "workspace/MainFrame.h"

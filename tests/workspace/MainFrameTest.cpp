@@ -2,7 +2,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "platform/ManualResetEvent.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/CommandIds.h"

@@ -5,7 +5,7 @@
 #include "AppHarness.h"
 #include "tests/support/LoopbackServer.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "platform/BrowserAdapter.h"
 #include "core/TextUtil.h"

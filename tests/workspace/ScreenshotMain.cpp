@@ -3,7 +3,7 @@
 // as a PNG file. Usage: quillmark_screenshot <file.png> [--print-preview]; with --print-preview the
 // picture is the site list's print preview window instead.
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"

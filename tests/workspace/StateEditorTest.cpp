@@ -3,7 +3,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "workspace/CellComboBox.h"

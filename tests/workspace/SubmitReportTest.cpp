@@ -4,7 +4,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "workspace/CommandIds.h"
 #include "workspace/MainFrame.h"
