@@ -1,6 +1,6 @@
 // The submission engine's own cost, for the README. Not a test: run it by hand under a display,
 //   xvfb-run -a scripts/bench.sh bench_engine [sites]      walk time against a bare script round trip
-//   xvfb-run -a scripts/bench.sh bench_engine memory        resident memory: five jobs against five web views
+//   xvfb-run -a scripts/bench.sh bench_engine memory        memory (PSS): five jobs against five web views
 //
 // Walk: the dispatcher dialog runs over `sites` loopback sites (a form of 50 elements, then an answer
 // page); every walk of every view reports its time from the snapshot request to the end of its apply
@@ -8,7 +8,7 @@
 // page has settled. A second run sends, as each document completes and before the walk starts, a bare
 // script of its own: its time is what any script costs at that moment (the page's first layout and the
 // browser's work after a load come before it), the floor under the walk.
-// Memory: the resident set of this program and every process below it (WebKit's web and network
+// Memory: the proportional set size of this program and every process below it (WebKit's web and network
 // processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
 // that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
 
@@ -283,24 +283,20 @@ int RunWalks(int sites)
     return 0;
 }
 
-// Resident kB of this process and every process below it.
-long TreeRssKb()
+// Proportional set size (kB) of this process and every process below it: pages shared between the
+// program and its WebKit processes count once in all, not once in each.
+long TreePssKb()
 {
     std::map<int, int> parent;
-    std::map<int, long> rss;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
             continue;
         std::ifstream status(entry.path() / "status");
         std::string line;
-        int pid = std::stoi(name);
-        while (std::getline(status, line)) {
+        while (std::getline(status, line))
             if (line.rfind("PPid:", 0) == 0)
-                parent[pid] = std::atoi(line.c_str() + 5);
-            else if (line.rfind("VmRSS:", 0) == 0)
-                rss[pid] = std::atol(line.c_str() + 6);
-        }
+                parent[std::stoi(name)] = std::atoi(line.c_str() + 5);
     }
     std::set<int> tree{static_cast<int>(getpid())};
     for (bool grew = true; grew;) {
@@ -310,8 +306,15 @@ long TreeRssKb()
                 grew = true;
     }
     long total = 0;
-    for (int pid : tree)
-        total += rss[pid];
+    for (int pid : tree) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line))
+            if (line.rfind("Pss:", 0) == 0) {
+                total += std::atol(line.c_str() + 4);
+                break;
+            }
+    }
     return total;
 }
 
@@ -348,7 +351,7 @@ int RunMemory(const std::string& mode)
         Pump([&] { return loaded >= 5; });
     }
     Settle();
-    std::printf("%ld\n", TreeRssKb());
+    std::printf("%ld\n", TreePssKb());
     std::fflush(stdout);
     if (mode == "jobs") {
         g_eventStop.Set();
@@ -388,7 +391,7 @@ public:
             const std::string self = std::filesystem::read_symlink("/proc/self/exe");
             const long jobs = MeasureInChild(self.c_str(), "jobs");
             const long bare = MeasureInChild(self.c_str(), "bare");
-            std::printf("resident memory, program and WebKit processes:\n");
+            std::printf("memory (PSS), program and WebKit processes:\n");
             std::printf("  five hidden submission jobs    %8.1f MB\n", jobs / 1024.0);
             std::printf("  five bare wxWebViews           %8.1f MB\n", bare / 1024.0);
             std::printf("  ratio                          %8.2f\n", bare > 0 ? double(jobs) / double(bare) : 0.0);
