@@ -12,6 +12,7 @@
 #include "workspace/AddLinkDlg.h"
 #include "workspace/CommandIds.h"
 #include "workspace/ItemView.h"
+#include "workspace/ListPrinter.h"
 #include "workspace/LinkListView.h"
 #include "workspace/MainFrame.h"
 #include "workspace/QuillmarkDoc.h"
@@ -57,6 +58,10 @@ protected:
     }
     void TearDown() override
     {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<CListPreviewFrame*>(top))
+                top->Destroy();
+        PumpPending();
         if (Frame())
             QuitProgram();
         RecordedOpens().clear();
@@ -537,6 +542,32 @@ TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)
     EXPECT_STREQ(g_appData.m_arrLinks[0]->m_sznote, "call in May");
     list->ToggleColumn(CLinkListView::COL_NOTE);
     EXPECT_EQ(Cell(0, CLinkListView::COL_NOTE), "call in May");
+}
+
+TEST_F(LinkListTest, PrintPreviewShowsTheListAsItIsShown)
+{
+    UseLinks({{"http://c.test/", "C"}, {"http://a.test/", "A"}, {"http://b.test/", "B"}});
+    SortBy(CLinkListView::COL_URL);
+    EXPECT_TRUE(IsCommandEnabled(wxID_PRINT));
+    EXPECT_TRUE(IsCommandEnabled(wxID_PREVIEW));
+    SendCommand(wxID_PREVIEW);
+    CListPreviewFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<CListPreviewFrame*>(top))
+            frame = preview;
+    ASSERT_NE(frame, nullptr);
+    auto* printout = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return printout->PagesDrawn() > 0; }));
+    const CListPrintLayout& layout = printout->Layout();
+    EXPECT_EQ(layout.Rows(), 3);
+    EXPECT_EQ(printout->PageCount(), 1);
+    // The default widths show the address and the rank only.
+    EXPECT_TRUE(CListPrintLayout::IsDrawn(layout.HeaderCell(CLinkListView::COL_URL)));
+    EXPECT_FALSE(CListPrintLayout::IsDrawn(layout.HeaderCell(CLinkListView::COL_TITLE)));
+    EXPECT_EQ(printout->GetTitle().utf8_string(), "Quillmark");
+    frame->Close(true);
+    PumpPending();
 }
 
 }  // namespace
