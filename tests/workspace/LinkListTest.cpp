@@ -32,8 +32,8 @@
 
 namespace {
 
-struct LinkSpec {
-    LinkSpec(std::string u, std::string t = "", int r = 0, std::string e = "", std::string i = "")
+struct TestLink {
+    TestLink(std::string u, std::string t = "", int r = 0, std::string e = "", std::string i = "")
         : url(std::move(u)), title(std::move(t)), rank(r), email(std::move(e)), ip(std::move(i))
     {
     }
@@ -68,15 +68,15 @@ protected:
     }
 
     // The project gets these links and the link list is built again from them.
-    void UseLinks(const std::vector<LinkSpec>& specs)
+    void UseLinks(const std::vector<TestLink>& links)
     {
-        for (const LinkSpec& spec : specs) {
+        for (const TestLink& wanted : links) {
             auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
-            CopyField(link->m_szlink, spec.url);
-            CopyField(link->m_szlinktext, spec.title);
-            CopyField(link->m_email, spec.email);
-            CopyField(link->m_ip, spec.ip);
-            link->m_pagerank = spec.rank;
+            CopyField(link->m_szlink, wanted.url);
+            CopyField(link->m_szlinktext, wanted.title);
+            CopyField(link->m_email, wanted.email);
+            CopyField(link->m_ip, wanted.ip);
+            link->m_pagerank = wanted.rank;
             g_appData.m_arrLinks.push_back(link);
         }
         Frame()->GetItemView()->RecreateTabs();
