@@ -110,6 +110,16 @@ CIEView* CBrowseView::GetSelectedView() const
     return dynamic_cast<CIEView*>(m_tabs->GetCurrentPage());
 }
 
+int CBrowseView::FindTabShowing(const std::string& url) const
+{
+    for (int i = 0; i < GetTabCount(); ++i) {
+        const CIEView* view = GetView(i);
+        if (view && (view->m_strCurrentURL == url || view->m_strCurrentURL == url + "/"))
+            return i;
+    }
+    return -1;
+}
+
 void CBrowseView::DetachAllSites()
 {
     for (int i = 0; i < GetTabCount(); ++i) {

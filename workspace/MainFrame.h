@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+class CCalculatorDlg;
 class CItemView;
 class CQuillmarkDoc;
 class wxFileHistory;
@@ -57,6 +58,11 @@ public:
     // work ends and every browser tab lets go of its site.
     void BringBackgroundWorkToRest();
 
+    // Shows the address in the browser pane: in the selected tab (a new one when there is none) or in a
+    // new tab. The list that asked stays the active view and keeps the focus. The tab's view, or null.
+    CIEView* OpenPageInBrowser(const std::string& url, bool newTab);
+    // Selects the browser tab that already shows the address (or it with "/" added); false when none does.
+    bool SelectBrowserTabShowing(const std::string& url);
     // Opens the site's submission page in the browser pane for semi-automatic filling: in the selected
     // tab (a new one when there is none) or in a new tab; with its field map or with the general rules.
     void OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFieldMap);
@@ -68,6 +74,9 @@ public:
     // Writes the submission report of the site list to the path and opens it; false, with nothing
     // opened, when it could not be written.
     bool CreateSubmitReport(const std::string& path);
+
+    // The "Advertise Calculator" while it is open, else null.
+    CCalculatorDlg* GetCalculator() const;
 
     // Job timers: a job command counts its job, then starts its timer; each tick animates the
     // message pane and reports the end once no counted job runs.
@@ -98,6 +107,7 @@ private:
     void OnAutoSubmit(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void OnInternetOption(wxCommandEvent& event);
+    void OnRoiCalculator(wxCommandEvent& event);
     void OnViewBar(wxCommandEvent& event);
     void OnViewItem(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -114,4 +124,5 @@ private:
     bool m_holdActiveView = false;
     wxTimer m_jobTimers[3];
     std::chrono::milliseconds m_jobPeriods[3];
+    wxWeakRef<CCalculatorDlg> m_calculator;
 };

@@ -167,11 +167,7 @@ std::vector<SEARCHENGINE*> CQuillmarkView::SelectedAutoSites() const
 
 int CQuillmarkView::PrepareContextMenu(long row)
 {
-    const long first = FirstSelected();
-    if (first != -1)
-        SetRowSelected(first, false);
-    if (row >= 0 && row < GetItemCount())
-        SelectAndFocus(row);
+    SelectForContextMenu(row);
     return SelectedAutoSites().empty() ? MENU_SEMI : MENU_AUTO;
 }
 

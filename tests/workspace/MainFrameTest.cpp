@@ -262,10 +262,10 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
     // Parts of the program still to come: in the menu, disabled.
     for (int id : std::initializer_list<int>{ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
                    ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL,
-                   ID_ROI_CALCULATOR, int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
+                   int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
     for (int id : std::initializer_list<int>{int(wxID_NEW), int(wxID_OPEN), ID_EDIT_WEBSITE_INFO, ID_INTERNET_OPTION, ID_LINKS_STOP,
-                   int(wxID_ABOUT), int(wxID_EXIT), ID_IMPORT_LINKS, ID_OUTPUT_LINKS})
+                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR, ID_IMPORT_LINKS, ID_OUTPUT_LINKS})
         EXPECT_TRUE(IsCommandEnabled(id)) << id;
 
     // The site list is the active view after start-up: its list commands are enabled and act on it.
@@ -279,14 +279,18 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
     SendCommand(ID_EDIT_SELECTALL);
     EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
 
-    // Choosing the pay-per-click tab makes its list the active view; its commands come later.
+    // Choosing the pay-per-click tab makes its list the active view: the list commands act on it.
     SendCommand(ID_VIEW_ITEM_PPC);
     EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 1);
-    EXPECT_EQ(Frame()->GetActiveView(), Frame()->GetItemView()->m_pPPCList);
-    EXPECT_FALSE(IsCommandEnabled(wxID_FIND));
-    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_SELECTALL));
+    CPPCView* ppc = Frame()->GetItemView()->m_pPPCList;
+    EXPECT_EQ(Frame()->GetActiveView(), ppc);
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, int(wxID_COPY), ID_UP, ID_DOWN})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    for (int id : std::initializer_list<int>{int(wxID_CUT), int(wxID_PRINT), int(wxID_PREVIEW)})
+        EXPECT_FALSE(IsCommandEnabled(id)) << id;
     SendCommand(ID_EDIT_INVERTSELECTION);
     EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
+    EXPECT_EQ(ppc->GetSelectedItemCount(), ppc->GetItemCount());
 
     SendCommand(ID_VIEW_ITEM_LINKS);
     EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 2);
