@@ -5,6 +5,7 @@
 #include "LinkImport.h"
 #include "ListClipboard.h"
 #include "MainFrame.h"
+#include "QuillmarkDoc.h"
 #include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
@@ -13,6 +14,7 @@
 #include "platform/ExternalOpen.h"
 #include "platform/NotifyTarget.h"
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -132,6 +134,18 @@ void CLinkListView::OnInitialUpdate()
             AppendRow(link);
     for (int i = 0; i < GetColumnCount() && i < 32; ++i)
         m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
+    InitPrinter();
+}
+
+void CLinkListView::InitPrinter()
+{
+    // The application's name at the left of every page, the project's title at the right.
+    m_listPrinter.SetListCtrl(this);
+    m_listPrinter.SetView(this);
+    m_listPrinter.SetTitle(wxTheApp ? wxTheApp->GetAppDisplayName().utf8_string() : std::string());
+    CMainFrame* frame = Frame();
+    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+    m_listPrinter.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
 }
 
 void CLinkListView::FillRow(long row, const LINKINFO* link)
@@ -529,6 +543,8 @@ void CLinkListView::OnCommand(wxCommandEvent& event)
     case ID_LINK_DELETE: OnDelete(); break;
     case ID_LINK_OPEN_IN_BROWSER: OnOpenInBrowser(); break;
     case ID_LINK_SEND_EMAIL: OnSendEmail(); break;
+    case wxID_PRINT: m_listPrinter.Print(this); break;
+    case wxID_PREVIEW: m_listPrinter.Preview(this); break;
     default: event.Skip();
     }
 }
@@ -540,8 +556,6 @@ void CLinkListView::OnUpdateCommand(wxUpdateUIEvent& event)
         event.Enable(CanFindNext());
         break;
     case wxID_PASTE:
-    case wxID_PRINT:
-    case wxID_PREVIEW:
         event.Enable(false);
         break;
     case wxID_CUT:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListPrinter.h"
 #include "ListViewBase.h"
 #include "core/quillmark/Records.h"
 #include "workspace/ListExport.h"
@@ -88,12 +89,16 @@ public:
     // True while a back-link search, link checks or the links report runs.
     bool IsLinkJobRunning() const;
 
+    // Print and Print Preview of the list as it is shown (shown columns, rows as sorted).
+    CListPrinter& GetPrinter() { return m_listPrinter; }
+
 private:
     void AppendRow(LINKINFO* link);
     void FillRow(long row, const LINKINFO* link);
     std::string RowAddress(long row) const;
     CMainFrame* Frame() const;
     void MarkModified();
+    void InitPrinter();
 
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
@@ -104,5 +109,6 @@ private:
     void OnNotifyEvent(wxThreadEvent& event);
 
     int32_t m_bColumnShown[32] = {};
+    CListPrinter m_listPrinter;
     uint32_t m_notifyId = 0;
 };

@@ -12,6 +12,7 @@
 #include "workspace/AddLinkDlg.h"
 #include "workspace/CommandIds.h"
 #include "workspace/ItemView.h"
+#include "workspace/ListPrinter.h"
 #include "workspace/LinkListView.h"
 #include "workspace/MainFrame.h"
 #include "workspace/QuillmarkDoc.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-struct LinkSpec {
-    LinkSpec(std::string u, std::string t = "", int r = 0, std::string e = "", std::string i = "")
+struct TestLink {
+    TestLink(std::string u, std::string t = "", int r = 0, std::string e = "", std::string i = "")
         : url(std::move(u)), title(std::move(t)), rank(r), email(std::move(e)), ip(std::move(i))
     {
     }
@@ -57,21 +58,25 @@ protected:
     }
     void TearDown() override
     {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (dynamic_cast<CListPreviewFrame*>(top))
+                top->Destroy();
+        PumpPending();
         if (Frame())
             QuitProgram();
         RecordedOpens().clear();
     }
 
     // The project gets these links and the link list is built again from them.
-    void UseLinks(const std::vector<LinkSpec>& specs)
+    void UseLinks(const std::vector<TestLink>& links)
     {
-        for (const LinkSpec& spec : specs) {
+        for (const TestLink& wanted : links) {
             auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
-            CopyField(link->m_szlink, spec.url);
-            CopyField(link->m_szlinktext, spec.title);
-            CopyField(link->m_email, spec.email);
-            CopyField(link->m_ip, spec.ip);
-            link->m_pagerank = spec.rank;
+            CopyField(link->m_szlink, wanted.url);
+            CopyField(link->m_szlinktext, wanted.title);
+            CopyField(link->m_email, wanted.email);
+            CopyField(link->m_ip, wanted.ip);
+            link->m_pagerank = wanted.rank;
             g_appData.m_arrLinks.push_back(link);
         }
         Frame()->GetItemView()->RecreateTabs();
@@ -537,6 +542,32 @@ TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)
     EXPECT_STREQ(g_appData.m_arrLinks[0]->m_sznote, "call in May");
     list->ToggleColumn(CLinkListView::COL_NOTE);
     EXPECT_EQ(Cell(0, CLinkListView::COL_NOTE), "call in May");
+}
+
+TEST_F(LinkListTest, PrintPreviewShowsTheListAsItIsShown)
+{
+    UseLinks({{"http://c.test/", "C"}, {"http://a.test/", "A"}, {"http://b.test/", "B"}});
+    SortBy(CLinkListView::COL_URL);
+    EXPECT_TRUE(IsCommandEnabled(wxID_PRINT));
+    EXPECT_TRUE(IsCommandEnabled(wxID_PREVIEW));
+    SendCommand(wxID_PREVIEW);
+    CListPreviewFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<CListPreviewFrame*>(top))
+            frame = preview;
+    ASSERT_NE(frame, nullptr);
+    auto* printout = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return printout->PagesDrawn() > 0; }));
+    const CListPrintLayout& layout = printout->Layout();
+    EXPECT_EQ(layout.Rows(), 3);
+    EXPECT_EQ(printout->PageCount(), 1);
+    // The default widths show the address and the rank only.
+    EXPECT_TRUE(CListPrintLayout::IsDrawn(layout.HeaderCell(CLinkListView::COL_URL)));
+    EXPECT_FALSE(CListPrintLayout::IsDrawn(layout.HeaderCell(CLinkListView::COL_TITLE)));
+    EXPECT_EQ(printout->GetTitle().utf8_string(), "Quillmark");
+    frame->Close(true);
+    PumpPending();
 }
 
 }  // namespace

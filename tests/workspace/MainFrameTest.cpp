@@ -267,7 +267,7 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
                    int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
     for (int id : std::initializer_list<int>{int(wxID_NEW), int(wxID_OPEN), ID_EDIT_WEBSITE_INFO, ID_INTERNET_OPTION, ID_LINKS_STOP,
-                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR})
+                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR, ID_IMPORT_LINKS, ID_OUTPUT_LINKS})
         EXPECT_TRUE(IsCommandEnabled(id)) << id;
 
     // The site list is the active view after start-up: its list commands are enabled and act on it.
