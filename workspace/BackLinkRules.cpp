@@ -1,12 +1,15 @@
 #include "BackLinkRules.h"
 
 #include "LinkServices.h"
+#include "core/AppData.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 std::string EncodeQueryValue(const std::string& value)
 {
@@ -153,4 +156,49 @@ LINKINFO* NewFoundLink(const LinkCandidate& candidate)
     CopyField(link->m_szlink, candidate.address);
     CopyField(link->m_szlinktext, candidate.text);
     return link;
+}
+
+bool ShouldRequestNextPage(bool pageYieldedLinks, int pagesRequested, int pageLimit)
+{
+    if (pagesRequested >= pageLimit)
+        return false;
+    return pageYieldedLinks || pagesRequested < kAlwaysRequestedPages;
+}
+
+std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors)
+{
+    std::vector<LinkCandidate> passed;
+    for (LinkCandidate candidate : anchors) {
+        if (!IsCandidateAddress(candidate.address))
+            continue;
+        if (PassesEngineFilters(engine, candidate))
+            passed.push_back(std::move(candidate));
+    }
+    std::vector<LinkCandidate> fresh;
+    std::set<std::string> seen;
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    for (LinkCandidate& candidate : passed) {
+        if (IsKnownLink(candidate.address, g_appData.m_arrLinks) || !seen.insert(candidate.address).second)
+            continue;
+        fresh.push_back(std::move(candidate));
+    }
+    return fresh;
+}
+
+std::vector<LINKINFO*> AppendNewLinks(const std::vector<RankedCandidate>& ranked)
+{
+    std::vector<LINKINFO*> added;
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    for (const RankedCandidate& r : ranked) {
+        // The other engine may have found the same address meanwhile.
+        if (IsKnownLink(r.link.address, g_appData.m_arrLinks))
+            continue;
+        LINKINFO* link = NewFoundLink(r.link);
+        if (!link)
+            continue;
+        link->m_pagerank = r.rank;
+        g_appData.m_arrLinks.push_back(link);
+        added.push_back(link);
+    }
+    return added;
 }

@@ -65,3 +65,25 @@ bool IsKnownLink(const std::string& address, const std::vector<LINKINFO*>& links
 // A zero-filled heap record (calloc) with the candidate's address and text (cut on a character
 // boundary); null when memory runs out.
 LINKINFO* NewFoundLink(const LinkCandidate& candidate);
+
+// Result pages requested after the first one whatever they yield.
+constexpr int kAlwaysRequestedPages = 5;
+
+// The paging rule: after a page, the next one is requested while the page yielded a new link or fewer
+// than 5 further pages have been requested, and never beyond the limit of further pages.
+bool ShouldRequestNextPage(bool pageYieldedLinks, int pagesRequested, int pageLimit);
+
+// The anchors of one result page that may become new links, in page order: addresses longer than 8
+// characters that pass the engine's filters (unwrapped), not yet in the project's links, each once.
+// Reads the link array under the links lock.
+std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors);
+
+struct RankedCandidate {
+    LinkCandidate link;
+    int rank = 0;
+};
+
+// Appends a record for each candidate whose address is not yet among the project's links, under the
+// links lock, and returns the new records in order (the caller announces them). Null records of a
+// failed allocation are left out.
+std::vector<LINKINFO*> AppendNewLinks(const std::vector<RankedCandidate>& ranked);

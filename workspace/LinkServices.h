@@ -18,3 +18,9 @@ const char* LinkServiceDefault(LinkService service);
 std::string GetLinkServiceAddress(LinkService service);
 // Stores the address; the empty text brings back the default. False when it cannot be written.
 bool SetLinkServiceAddress(LinkService service, const std::string& address);
+
+// Result pages that one engine's back-link search requests after its first page at most, whatever
+// they yield: the settings value "linksearchmaxpages" (a whole number of at least 5), 50 by default.
+constexpr int kDefaultLinkSearchPageLimit = 50;
+int GetLinkSearchPageLimit();
+bool SetLinkSearchPageLimit(int pages);
