@@ -50,7 +50,7 @@ public:
             res.set_content(page, "text/html");
         });
         m_server.Server().Get("/frame", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body><a href=\"http://framed.example.org/in-frame\">framed</a></body></html>",
+            res.set_content("<html><body><a href=\"http://framed.links.invalid/in-frame\">framed</a></body></html>",
                             "text/html");
         });
         m_server.Start();
@@ -207,13 +207,13 @@ protected:
 
 TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
 {
-    m_google.SetPage(0, Anchors({{"http://one.example.org/a", "One"},
+    m_google.SetPage(0, Anchors({{"http://one.links.invalid/a", "One"},
                                  {"http://www.google.com/intl/en/about.html", "About"},
-                                 {"http://one.example.org/a", "One again"},
+                                 {"http://one.links.invalid/a", "One again"},
                                  {"javascript:void(0)", "Script"},
                                  {"/relative/page.html", "Relative"}}));
-    m_google.SetPage(300, Anchors({{"http://high.example.org/b", "Two"}}));
-    m_google.SetPage(600, Anchors({{"http://three.example.org/c", "Three"}}));
+    m_google.SetPage(300, Anchors({{"http://high.links.invalid/b", "Two"}}));
+    m_google.SetPage(600, Anchors({{"http://three.links.invalid/c", "Three"}}));
     // Pages 100, 200, 400, 500 and 700 yield nothing.
     const int before = RunningJobs();
     CSearchWnd* window = CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast());
@@ -227,7 +227,7 @@ TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
     EXPECT_EQ(m_google.Requests(500), 1);
     EXPECT_EQ(m_google.Requests(600), 0);
     const std::string relative = m_google.Url() + "/relative/page.html";
-    EXPECT_EQ(Links(), (std::vector<std::string>{"http://one.example.org/a", relative, "http://high.example.org/b"}));
+    EXPECT_EQ(Links(), (std::vector<std::string>{"http://one.links.invalid/a", relative, "http://high.links.invalid/b"}));
     EXPECT_EQ(g_appData.m_arrLinks[2]->m_pagerank, 8);
     EXPECT_EQ(FieldText(g_appData.m_arrLinks[0]->m_szlinktext), "One");
     EXPECT_EQ(m_google.Queries().front(), "/search?q=link%3Awww.mysite.example&num=100&newwindow=1&start=0&filter=0");
@@ -240,7 +240,7 @@ TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
 TEST_F(SearchWndTest, PagingGoesOnWhilePagesYieldUpToTheLimit)
 {
     for (int i = 0; i < 20; ++i)
-        m_google.SetPage(i * 100, Anchors({{"http://site" + std::to_string(i) + ".example.org/", "S"}}));
+        m_google.SetPage(i * 100, Anchors({{"http://site" + std::to_string(i) + ".links.invalid/", "S"}}));
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(7)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     // The first page and seven more.
@@ -250,18 +250,18 @@ TEST_F(SearchWndTest, PagingGoesOnWhilePagesYieldUpToTheLimit)
 
 TEST_F(SearchWndTest, YahooLinksAreUnwrappedAndBothEnginesShareTheDuplicateTest)
 {
-    m_google.SetPage(0, Anchors({{"http://shared.example.org/page", "Shared"}}));
-    m_yahoo.SetPage(0, Anchors({{"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fshared.example.org%2Fpage", "Shared"},
-                                {"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fyonly.example.org%2F", "Yahoo only"},
-                                {"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fcached.example.org%2F", "Cached"},
+    m_google.SetPage(0, Anchors({{"http://shared.links.invalid/page", "Shared"}}));
+    m_yahoo.SetPage(0, Anchors({{"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fshared.links.invalid%2Fpage", "Shared"},
+                                {"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fyonly.links.invalid%2F", "Yahoo only"},
+                                {"http://rds.yahoo.com/_ylt=A/**http%3A%2F%2Fcached.links.invalid%2F", "Cached"},
                                 {"http://siteexplorer.search.yahoo.com/x", "Explorer"}}));
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(5)), nullptr);
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_YAHOO), Fast(5)), nullptr);
     EXPECT_EQ(CSearchWnd::GetLiveCount(), 2u);
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     std::vector<std::string> links = Links();
-    EXPECT_EQ(std::count(links.begin(), links.end(), "http://shared.example.org/page"), 1);
-    EXPECT_EQ(std::count(links.begin(), links.end(), "http://yonly.example.org/"), 1);
+    EXPECT_EQ(std::count(links.begin(), links.end(), "http://shared.links.invalid/page"), 1);
+    EXPECT_EQ(std::count(links.begin(), links.end(), "http://yonly.links.invalid/"), 1);
     EXPECT_EQ(links.size(), 2u);
     EXPECT_EQ(m_yahoo.Queries().front(), "/advsearch?p=http%3A%2F%2Fwww.mysite.example&b=0&bwm=i&bwmo=&bwmf=u");
 }
@@ -269,12 +269,12 @@ TEST_F(SearchWndTest, YahooLinksAreUnwrappedAndBothEnginesShareTheDuplicateTest)
 TEST_F(SearchWndTest, FramesDoNotSkipPages)
 {
     m_google.SetPage(0, "<html><body><iframe src=\"/frame\"></iframe><iframe src=\"/frame?2\"></iframe>"
-                        "<a href=\"http://top.example.org/\">Top</a></body></html>");
+                        "<a href=\"http://top.links.invalid/\">Top</a></body></html>");
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(5)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     for (int offset = 0; offset <= 500; offset += 100)
         EXPECT_EQ(m_google.Requests(offset), 1) << offset;
-    EXPECT_EQ(Links(), std::vector<std::string>{"http://top.example.org/"});
+    EXPECT_EQ(Links(), std::vector<std::string>{"http://top.links.invalid/"});
 }
 
 TEST_F(SearchWndTest, APageThatCannotLoadCountsAsAPageWithoutLinks)
@@ -299,16 +299,16 @@ TEST_F(SearchWndTest, TheTimeOutEndsAStalledSearch)
 
 TEST_F(SearchWndTest, StopDuringRankQueriesDropsTheRestOfThePage)
 {
-    m_google.SetPage(0, Anchors({{"http://first.example.org/", "First"},
-                                 {"http://slow.example.org/", "Slow"},
-                                 {"http://after.example.org/", "After"}}));
+    m_google.SetPage(0, Anchors({{"http://first.links.invalid/", "First"},
+                                 {"http://slow.links.invalid/", "Slow"},
+                                 {"http://after.links.invalid/", "After"}}));
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast()), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return m_rankStalled.load(); }));
     g_eventStop.Set();
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     // The stalled query was abandoned, not waited for.
     EXPECT_FALSE(m_rankReleased);
-    EXPECT_EQ(Links(), std::vector<std::string>{"http://first.example.org/"});
+    EXPECT_EQ(Links(), std::vector<std::string>{"http://first.links.invalid/"});
     EXPECT_EQ(m_google.TotalRequests(), 1);
 }
 
