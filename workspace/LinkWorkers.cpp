@@ -139,8 +139,9 @@ int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel)
         if (g_eventStop.IsSet())
             break;
     }
-    PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0);
+    // Cleared first, so that "Start Update" is enabled again when the end message arrives.
     SetRankUpdating(0);
+    PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0);
     return 0;
 }
 
