@@ -67,6 +67,12 @@ const char kDefaultPageRankEndpoint[] = "http://toolbarqueries.google.com/";
 
 int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText)
 {
+    return HttpGetToBufferWith(url, buffer, capacity, stored, errorText, nullptr);
+}
+
+int HttpGetToBufferWith(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText,
+                        HttpCancelToken* cancel)
+{
     size_t count = 0;
     if (stored)
         *stored = 0;
@@ -82,7 +88,7 @@ int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stor
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     };
-    const HttpFailure failure = HttpGet(url ? url : "", kAgent, sink);
+    const HttpFailure failure = HttpGetWith(url ? url : "", kAgent, sink, GetHttpClientOptions(), cancel).failure;
     switch (failure) {
     case HttpFailure::None:
         return HTTPGET_OK;
@@ -100,8 +106,11 @@ int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stor
         if (errorText)
             GetInternetErrorText(errorText);
         return HTTPGET_TRANSFER_FAILED;
+    case HttpFailure::Cancelled:
+        if (errorText)
+            GetInternetErrorText(errorText);
+        return HTTPGET_TRANSFER_FAILED;
     case HttpFailure::Receive:
-    case HttpFailure::Cancelled:  // no cancel token is given here
         break;
     }
     return HTTPGET_TRANSFER_FAILED;
@@ -168,6 +177,11 @@ bool SetPageRankEndpoint(const char* settingsKey, const std::string& address)
 
 int GetPageRank(const char* settingsKey, const char* text, int* rank)
 {
+    return GetPageRankWith(settingsKey, text, rank, nullptr);
+}
+
+int GetPageRankWith(const char* settingsKey, const char* text, int* rank, HttpCancelToken* cancel)
+{
     if (rank)
         *rank = 0;
     const std::string queried = text ? text : "";
@@ -177,7 +191,7 @@ int GetPageRank(const char* settingsKey, const char* text, int* rank)
     std::vector<char> answer(kPageRankAnswerSize);
     size_t stored = 0;
     char errorText[kInternetErrorTextSize] = "";
-    if (HttpGetToBuffer(url.c_str(), answer.data(), answer.size(), &stored, errorText) != HTTPGET_OK)
+    if (HttpGetToBufferWith(url.c_str(), answer.data(), answer.size(), &stored, errorText, cancel) != HTTPGET_OK)
         return -1;
     answer[stored] = '\0';
     const char* body = answer.data();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+class HttpCancelToken;
 
 // Plain web queries on the HTTP client and the resolver. Every call opens and closes its own client
 // handles, so they run on any number of worker threads at once.
@@ -26,6 +27,10 @@ enum {
 // HTTPGET_OK and is dropped. errorText (kInternetErrorTextSize bytes, may be null) gets the client's
 // error text for -1, -2 and a failed send; it is left as it was otherwise.
 int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText);
+// The same, abandoned at once when another thread cancels the token (HTTPGET_TRANSFER_FAILED with the
+// client's text "The transfer was cancelled"); a null token waits as HttpGetToBuffer does.
+int HttpGetToBufferWith(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText,
+                        HttpCancelToken* cancel);
 
 // The calling thread's last HTTP client error text, trimmed, into buffer (kInternetErrorTextSize bytes).
 // The buffer stays as it was when there is none. Returns 0.
@@ -39,6 +44,8 @@ int GetHostIPAddress(const char* url, char* address, size_t capacity);
 // Page rank of a host name or URL from the toolbar page-rank service. *rank is 0 wherever the answer
 // names none. Returns 0, or -1 when the answer could not be fetched.
 int GetPageRank(const char* settingsKey, const char* text, int* rank);
+// The same with a cancel token for the query (see HttpGetToBufferWith).
+int GetPageRankWith(const char* settingsKey, const char* text, int* rank, HttpCancelToken* cancel);
 
 // The check value the rank service recomputes from the queried text: a fixed leading digit, a check
 // digit, then a 32-bit hash of the text in decimal.

@@ -6,6 +6,8 @@
 #include "InternetOptionDlg.h"
 #include "ItemView.h"
 #include "LinkListView.h"
+#include "LinkWorkers.h"
+#include "SearchWnd.h"
 #include "QuillmarkDoc.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
@@ -16,10 +18,15 @@
 #include "core/IEView.h"
 #include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "core/UrlParts.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/NotifyTarget.h"
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/filehistory.h>
@@ -35,6 +42,7 @@
 
 #include <gtk/gtk.h>
 
+#include <ctime>
 #include <map>
 
 int CMainFrame::s_animationCounter = 0;
@@ -99,12 +107,6 @@ const std::map<int, const char*>& MenuTexts()
     };
     return texts;
 }
-
-// Commands whose parts are not in this program yet: they stay in the menu, disabled.
-const int kCommandsNotYetBuilt[] = {
-    ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL,
-};
 
 // Commands of the active list; disabled when the active view does not take them.
 const int kListCommands[] = {
@@ -222,6 +224,16 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnCreateSubmitReport, this, ID_CREATE_SUBMIT_REPORT);
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_PAGERANK_STOP);
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_LINKS_STOP);
+    for (int id : {ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL, ID_LINKS_GET_RANK, ID_LINKS_GET_IP,
+                   ID_LINKS_GET_EMAIL, ID_PAGERANK_START})
+        Bind(wxEVT_MENU, &CMainFrame::OnLinkJobCommand, this, id);
+    // Link jobs post from their threads; the messages reach the lists from the event loop.
+    m_linkNotifyId = RegisterNotifyTarget([this](uint32_t message, void* record, intptr_t index) {
+        CallAfter([this, message, record, index] { OnLinkJobMessage(message, record, index); });
+    });
+    m_siteNotifyId = RegisterNotifyTarget([this](uint32_t message, void* record, intptr_t index) {
+        CallAfter([this, message, record, index] { OnSiteJobMessage(message, record, index); });
+    });
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOption, this, ID_INTERNET_OPTION);
     Bind(wxEVT_MENU, &CMainFrame::OnRoiCalculator, this, ID_ROI_CALCULATOR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_TOOLBAR);
@@ -248,6 +260,8 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame()
 {
+    UnregisterNotifyTarget(m_linkNotifyId);
+    UnregisterNotifyTarget(m_siteNotifyId);
     if (GetHandle())
         g_signal_handlers_disconnect_by_data(GetHandle(), this);
     for (wxTimer& timer : m_jobTimers)
@@ -596,6 +610,9 @@ void CMainFrame::DoGiveHelp(const wxString& text, bool show)
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
+    // Searches close at once; link workers abandon their downloads and are joined.
+    CSearchWnd::DestroyAll();
+    CLinkWorkers::StopAll();
     StopBackgroundWork(QuillmarkJobs());
     if (m_browse)
         m_browse->DetachAllSites();
@@ -740,6 +757,8 @@ void CMainFrame::OnStop(wxCommandEvent& event)
     if (event.GetId() == ID_PAGERANK_STOP && g_appData.m_bRankUpdating == 0)
         return;
     g_eventStop.Set();
+    // No worker waits out a download once stopped.
+    CLinkWorkers::CancelDownloads();
 }
 
 void CMainFrame::OnInternetOption(wxCommandEvent&)
@@ -795,19 +814,14 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
         event.Check(bar && bar->IsShown());
         return;
     }
-    if (id == ID_PAGERANK_STOP) {
-        event.Enable(g_appData.m_bRankUpdating != 0);
+    if (id == ID_PAGERANK_STOP || id == ID_PAGERANK_START) {
+        const bool updating = g_appData.m_bRankUpdating != 0;
+        event.Enable(id == ID_PAGERANK_STOP ? updating : !updating);
         return;
     }
     if (id == ID_RECENT_FILE_NONE) {
         event.Enable(false);
         return;
-    }
-    for (int notBuilt : kCommandsNotYetBuilt) {
-        if (id == notBuilt) {
-            event.Enable(false);
-            return;
-        }
     }
     // List commands the active view did not take are disabled.
     for (int listCommand : kListCommands) {
@@ -900,4 +914,115 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
     if (wxDocManager* manager = GetDocumentManager())
         manager->Clear(true);
     Destroy();
+}
+
+// ---- The link jobs ----
+
+void CMainFrame::OnLinkJobCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_SEARCH_LINKS:
+        StartLinkSearch();
+        break;
+    case ID_PAGERANK_START:
+        StartSiteRankUpdate();
+        break;
+    case ID_LINKS_REPORT: {
+        wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(LinksReportFileName()),
+                            "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        wxFileName chosen(dialog.GetPath());
+        if (!chosen.HasExt())
+            chosen.SetExt("HTML");
+        StartLinksReport(chosen.GetFullPath().utf8_string());
+        break;
+    }
+    default:
+        StartLinkChecks(event.GetId());
+        break;
+    }
+}
+
+void CMainFrame::StartLinkSearch()
+{
+    MarkProjectModified();
+    g_eventStop.Reset();
+    // Each search counts itself; the counter is never reset, so other running jobs stay counted.
+    for (int engine : {LINKSEARCH_GOOGLE, LINKSEARCH_YAHOO}) {
+        SEARCHJOB job{};
+        job.hlistwnd = m_linkNotifyId;
+        job.nengine = engine;
+        CopyField(job.szsiteurl, FieldText(g_appData.m_szurl));
+        CSearchWnd::Start(job);
+    }
+    StartJobTimer(TIMER_SEARCH_LINKS);
+}
+
+void CMainFrame::StartLinkChecks(int command)
+{
+    LINKCHECKJOB job{};
+    job.bcheckip = command == ID_LINKS_GET_ALL || command == ID_LINKS_GET_IP;
+    job.bcheckrank = command == ID_LINKS_GET_ALL || command == ID_LINKS_GET_RANK;
+    job.bcheckemail = command == ID_LINKS_GET_ALL || command == ID_LINKS_GET_EMAIL;
+    job.hlistwnd = m_linkNotifyId;
+    g_eventStop.Reset();
+    CLinkWorkers::StartLinkChecks(job);
+    StartJobTimer(TIMER_LINK_CHECKS);
+}
+
+void CMainFrame::StartLinksReport(const std::string& path)
+{
+    g_eventStop.Reset();
+    // The worker hands the written report over; it is opened from the event loop.
+    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& written) {
+        wxTheApp->CallAfter([written] { OpenFilePath(written); });
+    });
+    StartJobTimer(TIMER_LINKS_REPORT);
+}
+
+void CMainFrame::StartSiteRankUpdate()
+{
+    g_eventStop.Reset();
+    CLinkWorkers::StartSiteRankUpdate(m_siteNotifyId);
+}
+
+std::string CMainFrame::LinksReportFileName()
+{
+    const std::string host = HostOfUrl(FieldText(g_appData.m_szurl).c_str());
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return host + "-" + date + ".html";
+}
+
+void CMainFrame::OnLinkJobMessage(uint32_t message, void* record, intptr_t index)
+{
+    CLinkListView* list = m_itemView ? m_itemView->m_pLinkList : nullptr;
+    auto* link = static_cast<LINKINFO*>(record);
+    if (!list || !link)
+        return;
+    // The list reads the record under the links lock, and only while it is still in the project.
+    if (message == WM_LINK_FOUND)
+        list->OnLinkFound(link);
+    else if (message == WM_ROW_UPDATED)
+        list->OnRowUpdated(link, static_cast<long>(index));
+}
+
+void CMainFrame::OnSiteJobMessage(uint32_t message, void* record, intptr_t index)
+{
+    CQuillmarkView* sites = m_itemView ? m_itemView->m_pSiteList : nullptr;
+    if (!sites)
+        return;
+    if (message == WM_RANK_UPDATE_DONE) {
+        sites->OnRankUpdateDone();
+        return;
+    }
+    auto* site = static_cast<SEARCHENGINE*>(record);
+    const auto& all = g_appData.m_arrEngines;
+    // A site of a project that has since been replaced is not touched.
+    if (message == WM_ROW_UPDATED && site && std::find(all.begin(), all.end(), site) != all.end())
+        sites->OnRowUpdated(site, static_cast<long>(index));
 }

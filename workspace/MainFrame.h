@@ -89,6 +89,17 @@ public:
     void SetJobTimerPeriod(int timer, std::chrono::milliseconds period);
     static int s_animationCounter;
 
+    // The link jobs as their commands start them, without the commands' dialogs.
+    void StartLinkSearch();
+    void StartLinkChecks(int command);
+    void StartLinksReport(const std::string& path);
+    void StartSiteRankUpdate();
+    // "Create Links Report"'s proposed file name: "<host>-<YYYY-MM-DD>.html".
+    static std::string LinksReportFileName();
+    // Where the link jobs post (found links, changed rows; changed sites and the update's end).
+    uint32_t GetLinkNotifyId() const { return m_linkNotifyId; }
+    uint32_t GetSiteNotifyId() const { return m_siteNotifyId; }
+
 protected:
     bool TryBefore(wxEvent& event) override;
 
@@ -114,6 +125,9 @@ private:
     void OnViewBar(wxCommandEvent& event);
     void OnViewItem(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnLinkJobCommand(wxCommandEvent& event);
+    void OnLinkJobMessage(uint32_t message, void* record, intptr_t index);
+    void OnSiteJobMessage(uint32_t message, void* record, intptr_t index);
 
     wxSplitterWindow* m_splitter = nullptr;
     wxWindow* m_leftHost = nullptr;
@@ -128,4 +142,6 @@ private:
     wxTimer m_jobTimers[3];
     std::chrono::milliseconds m_jobPeriods[3];
     wxWeakRef<CCalculatorDlg> m_calculator;
+    uint32_t m_linkNotifyId = 0;
+    uint32_t m_siteNotifyId = 0;
 };

@@ -18,3 +18,8 @@ int GetPageRank(const char* text, int* rank)
 {
     return GetPageRank(kQuillmarkSettingsKey, text, rank);
 }
+
+int GetPageRankWith(const char* text, int* rank, HttpCancelToken* cancel)
+{
+    return GetPageRankWith(kQuillmarkSettingsKey, text, rank, cancel);
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class HttpCancelToken;
+
 // Quillmark's web queries: its settings key, the page-rank service in it, and HTTP GET submission.
 
 extern const char kQuillmarkSettingsKey[];
@@ -11,6 +13,7 @@ extern const char kQuillmarkSettingsKey[];
 std::string GetPageRankEndpoint();
 bool SetPageRankEndpoint(const std::string& address);
 int GetPageRank(const char* text, int* rank);
+int GetPageRankWith(const char* text, int* rank, HttpCancelToken* cancel);
 
 // Thread procedure of one HTTP GET submission: counts itself as a running job, fetches the site's
 // expanded address template, writes "Submit-OK" or "Submit-Error" with the error text into the record,

@@ -262,12 +262,12 @@ TEST_F(MainWindow, StatusBarHasThreePanesAndTheJobProgressBar)
 TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
 {
     // Parts of the program still to come: in the menu, disabled.
-    for (int id : std::initializer_list<int>{ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-                   ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL,
-                   int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
+    for (int id : std::initializer_list<int>{int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
     for (int id : std::initializer_list<int>{int(wxID_NEW), int(wxID_OPEN), ID_EDIT_WEBSITE_INFO, ID_INTERNET_OPTION, ID_LINKS_STOP,
-                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR, ID_IMPORT_LINKS, ID_OUTPUT_LINKS})
+                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
+                   ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT,
+                   ID_LINKS_GET_ALL, ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL})
         EXPECT_TRUE(IsCommandEnabled(id)) << id;
 
     // The site list is the active view after start-up: its list commands are enabled and act on it.

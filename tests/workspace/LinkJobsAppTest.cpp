@@ -1,0 +1,285 @@
+// The link jobs through Quillmark's main window: back-link search, link checks, the links report and the
+// page-rank update of the sites, their timers and messages, Stop, and New while they run.
+
+#include "AppHarness.h"
+
+#include "core/quillmark/AppData.h"
+#include "core/TextUtil.h"
+#include "core/WebQueries.h"
+#include "platform/ManualResetEvent.h"
+#include "tests/support/LoopbackServer.h"
+#include "workspace/CommandIds.h"
+#include "workspace/DomainDlg.h"
+#include "workspace/ItemView.h"
+#include "workspace/LinkListView.h"
+#include "workspace/LinkServices.h"
+#include "workspace/LinkWorkers.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+#include "workspace/SearchWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Result pages, the web search, the rank service and link pages on one loopback server. A query with
+// "stall" in it is held until the test ends.
+class Services {
+public:
+    Services()
+    {
+        auto& srv = m_server.Server();
+        srv.Get("/search", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            if (q.rfind("link:", 0) == 0) {
+                Count(m_resultRequests);
+                if (Stalling())
+                    return Hold();
+                const std::string start = req.get_param_value("start");
+                res.set_content(start == "0" ? "<html><body><a href=\"http://alpha.links.invalid/\">Alpha</a>"
+                                               "<a href=\"http://beta.links.invalid/page\">Beta</a></body></html>"
+                                             : "<html><body>none</body></html>",
+                                "text/html");
+                return;
+            }
+            res.set_content("<html><body>Mail webmaster@<b>" + q + "</b> about anything at all, thank you</body></html>",
+                            "text/html");
+        });
+        srv.Get("/advsearch", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string start = req.get_param_value("b");
+            res.set_content(start == "0" ? "<html><body><a href=\"http://alpha.links.invalid/\">Alpha</a>"
+                                           "<a href=\"http://gamma.links.invalid/\">Gamma</a></body></html>"
+                                         : "<html><body>none</body></html>",
+                            "text/html");
+        });
+        srv.Get("/tb/search", [this](const httplib::Request& req, httplib::Response& res) {
+            Count(m_rankRequests);
+            if (Stalling())
+                return Hold();
+            const std::string q = req.get_param_value("q");
+            res.set_content(q.find("alpha") != std::string::npos ? "Rank_1:1:6" : "Rank_1:1:4", "text/plain");
+        });
+        m_server.Start();
+    }
+    ~Services() { Release(); }
+
+    void StallFromNowOn() { m_stalling = true; }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cond.notify_all();
+    }
+    bool Released()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_released;
+    }
+    int Held() const { return m_held.load(); }
+    int RankRequests() const { return m_rankRequests.load(); }
+    std::string Url(const std::string& path = "") const { return m_server.Url(path); }
+
+private:
+    bool Stalling() const { return m_stalling.load(); }
+    void Count(std::atomic<int>& counter) { ++counter; }
+    void Hold()
+    {
+        ++m_held;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, 60s, [this] { return m_released; });
+    }
+
+    LoopbackServer m_server;
+    std::atomic<bool> m_stalling{false};
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_resultRequests{0};
+    std::atomic<int> m_rankRequests{0};
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_released = false;
+};
+
+class LinkJobs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(true);
+        {
+            DialogAnswerer answers([](wxDialog* dialog) {
+                dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+                return int(wxID_NONE);
+            });
+            ASSERT_TRUE(StartProgram());
+        }
+        Doc()->Modify(false);
+        ASSERT_TRUE(SetPageRankEndpoint(m_services.Url("/tb/")));
+        ASSERT_TRUE(SetLinkServiceAddress(LinkService::GoogleResults, m_services.Url()));
+        ASSERT_TRUE(SetLinkServiceAddress(LinkService::YahooResults, m_services.Url()));
+        ASSERT_TRUE(SetLinkServiceAddress(LinkService::WebSearch, m_services.Url()));
+        ASSERT_TRUE(SetLinkSearchPageLimit(5));
+        for (int timer : {TIMER_SEARCH_LINKS, TIMER_LINKS_REPORT, TIMER_LINK_CHECKS})
+            Frame()->SetJobTimerPeriod(timer, 20ms);
+        RecordedMessages().clear();
+        RecordedOpens().clear();
+    }
+    void TearDown() override
+    {
+        m_services.Release();
+        if (Frame())
+            QuitProgram();
+        EXPECT_EQ(RunningJobs(), 0);
+        EXPECT_EQ(CSearchWnd::GetLiveCount(), 0u);
+        EXPECT_EQ(CLinkWorkers::Count(), 0);
+    }
+
+    CLinkListView* LinkList() { return Frame()->GetItemView()->m_pLinkList; }
+
+    std::string Cell(long row, int col) { return LinkList()->GetItemText(row, col).utf8_string(); }
+
+    bool MessageShown() { return !RecordedMessages().empty(); }
+
+    void SearchLinks()
+    {
+        SendCommand(ID_SEARCH_LINKS);
+        ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+        ASSERT_EQ(RecordedMessages(), std::vector<std::string>{"Search complete!"});
+        RecordedMessages().clear();
+    }
+
+    Services m_services;
+};
+
+TEST_F(LinkJobs, SearchFillsTheLinkListOnceFromBothEnginesThenChecksUpdateTheRows)
+{
+    ASSERT_TRUE(IsCommandEnabled(ID_SEARCH_LINKS));
+    SearchLinks();
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_EQ(LinkList()->GetItemCount(), 3);
+    std::vector<std::string> addresses;
+    for (long row = 0; row < 3; ++row)
+        addresses.push_back(Cell(row, 0));
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{"http://alpha.links.invalid/", "http://beta.links.invalid/page",
+                                                   "http://gamma.links.invalid/"}));
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
+
+    // Found links have their rank; "Get All" adds the e-mail addresses (their hosts do not resolve).
+    SendCommand(ID_LINKS_GET_ALL);
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Update complete!"});
+    for (long row = 0; row < 3; ++row) {
+        auto* link = static_cast<LINKINFO*>(LinkList()->RowRecord(row));
+        const std::string host = Cell(row, 0).substr(7, Cell(row, 0).find('/', 7) - 7);
+        EXPECT_EQ(Cell(row, 2), host == "alpha.links.invalid" ? "6" : "4");
+        EXPECT_EQ(Cell(row, 4), "webmaster@" + host);
+        EXPECT_EQ(FieldText(link->m_email), "webmaster@" + host);
+    }
+}
+
+TEST_F(LinkJobs, StopDuringLinkChecksDoesNotWaitForTheStalledQuery)
+{
+    SearchLinks();
+    m_services.StallFromNowOn();
+    SendCommand(ID_LINKS_GET_RANK);
+    ASSERT_TRUE(PumpUntil([this] { return m_services.Held() > 0; }));
+    SendCommand(ID_LINKS_STOP);
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Update canceled!"});
+    EXPECT_FALSE(m_services.Released());
+    EXPECT_EQ(m_services.Held(), 1);
+}
+
+TEST_F(LinkJobs, NewDuringASearchAndLinkChecksBringsThemToRestFirst)
+{
+    SearchLinks();
+    m_services.StallFromNowOn();
+    SendCommand(ID_LINKS_GET_ALL);
+    SendCommand(ID_SEARCH_LINKS);
+    ASSERT_TRUE(PumpUntil([this] { return m_services.Held() >= 2; }));
+    EXPECT_EQ(RunningJobs(), 3);
+
+    WebsiteDetails next;
+    next.url = "http://next.example.test/";
+    {
+        DialogAnswerer answers([next](wxDialog* dialog) {
+            if (dynamic_cast<CDomainDlg*>(dialog)) {
+                dialog->CallAfter([dialog, next] { FillDetailsAndPressOk(dialog, next); });
+                return int(wxID_NONE);
+            }
+            return int(wxID_NO);   // the save question
+        });
+        SendCommand(wxID_NEW);
+    }
+    EXPECT_EQ(RunningJobs(), 0);
+    EXPECT_EQ(CSearchWnd::GetLiveCount(), 0u);
+    EXPECT_EQ(CLinkWorkers::Count(), 0);
+    EXPECT_FALSE(m_services.Released());
+    EXPECT_TRUE(g_appData.m_arrLinks.empty());
+    EXPECT_EQ(LinkList()->GetItemCount(), 0);
+    // Messages of the stopped jobs that were still queued touch nothing of the new project.
+    PumpPending();
+    EXPECT_EQ(LinkList()->GetItemCount(), 0);
+}
+
+TEST_F(LinkJobs, LinksReportIsWrittenAndOpened)
+{
+    SearchLinks();
+    EXPECT_EQ(CMainFrame::LinksReportFileName().rfind("www.shop.example.test-", 0), 0u);
+    const std::string path = TestFolder() + "/links.html";
+    Frame()->StartLinksReport(path);
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown() && !RecordedOpens().empty(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Check complete!"});
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("http://www.shop.example.test/  "), std::string::npos);
+    EXPECT_NE(text.str().find("<a href=\"http://gamma.links.invalid/\">"), std::string::npos);
+}
+
+TEST_F(LinkJobs, PageRankUpdateOfTheSites)
+{
+    // A project of the first twenty sites keeps the run short.
+    for (size_t i = 20; i < g_appData.m_arrEngines.size(); ++i)
+        std::free(g_appData.m_arrEngines[i]);
+    g_appData.m_arrEngines.resize(20);
+    Frame()->GetItemView()->RecreateTabs();
+    ASSERT_EQ(SiteList()->GetItemCount(), 20);
+
+    EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_START));
+    EXPECT_FALSE(IsCommandEnabled(ID_PAGERANK_STOP));
+    SendCommand(ID_PAGERANK_START);
+    EXPECT_FALSE(IsCommandEnabled(ID_PAGERANK_START));
+    EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_STOP));
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Page Rank update finished!"});
+    EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_START));
+    EXPECT_EQ(m_services.RankRequests(), 20);
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        ASSERT_EQ(SiteList()->GetItemText(row, CQuillmarkView::COL_RANK), "4") << row;
+}
+
+TEST_F(LinkJobs, StopUpdateEndsTheRankUpdate)
+{
+    m_services.StallFromNowOn();
+    SendCommand(ID_PAGERANK_START);
+    ASSERT_TRUE(PumpUntil([this] { return m_services.Held() > 0; }));
+    SendCommand(ID_PAGERANK_STOP);
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Page Rank update finished!"});
+    EXPECT_FALSE(m_services.Released());
+    EXPECT_EQ(m_services.RankRequests(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "LinkWorkers.h"
+
+#include "EmailFinder.h"
+#include "LinksReportWriter.h"
+#include "core/quillmark/AppData.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "core/UrlParts.h"
+#include "core/WebQueries.h"
+#include "platform/HttpClient.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/NotifyTarget.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+void AddRunningJobs(int delta)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    g_appData.m_nRunningJobs += delta;
+}
+
+int RunningJobs()
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    return g_appData.m_nRunningJobs;
+}
+
+namespace {
+
+constexpr size_t kLinkPageCapacity = 262144;
+
+// The link at index, copied under the links lock; false past the end. *record is null for an empty slot.
+bool CopyLinkAt(size_t index, LINKINFO** record, LINKINFO* copy)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    if (index >= g_appData.m_arrLinks.size())
+        return false;
+    *record = g_appData.m_arrLinks[index];
+    if (*record)
+        *copy = **record;
+    return true;
+}
+
+// Must be called under the links lock: whether the record is still one of the project's links.
+bool StillListed(size_t index, const LINKINFO* record)
+{
+    const auto& links = g_appData.m_arrLinks;
+    if (index < links.size() && links[index] == record)
+        return true;
+    return std::find(links.begin(), links.end(), record) != links.end();
+}
+
+void SetRankUpdating(int32_t value)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    g_appData.m_bRankUpdating = value;
+}
+
+bool IsRankUpdating()
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
+    return g_appData.m_bRankUpdating != 0;
+}
+
+}  // namespace
+
+int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel)
+{
+    if (!job)
+        return 0;
+    auto copy = std::make_unique<LINKINFO>();
+    for (size_t index = 0;; ++index) {
+        LINKINFO* record = nullptr;
+        if (!CopyLinkAt(index, &record, copy.get()))
+            break;
+        if (!record)
+            continue;
+        const std::string address = FieldText(copy->m_szlink);
+
+        // The queries write into the copy, which holds the record's values: a query that finds
+        // nothing leaves them as they were.
+        bool haveRank = false;
+        int rank = 0;
+        if (job->bcheckip)
+            GetHostIPAddress(address.c_str(), copy->m_ip, sizeof copy->m_ip);
+        if (job->bcheckrank)
+            haveRank = GetPageRankWith(address.c_str(), &rank, cancel) == 0;
+        if (job->bcheckemail)
+            FindEmailAddress(address.c_str(), copy->m_email, cancel);
+
+        bool changed = false;
+        {
+            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+            if (StillListed(index, record)) {
+                if (job->bcheckip && std::strcmp(copy->m_ip, record->m_ip) != 0) {
+                    std::memcpy(record->m_ip, copy->m_ip, sizeof record->m_ip);
+                    changed = true;
+                }
+                if (haveRank && rank != record->m_pagerank) {
+                    record->m_pagerank = rank;
+                    changed = true;
+                }
+                if (job->bcheckemail && std::strcmp(copy->m_email, record->m_email) != 0) {
+                    std::memcpy(record->m_email, copy->m_email, sizeof record->m_email);
+                    changed = true;
+                }
+            }
+        }
+        if (changed)
+            PostNotify(job->hlistwnd, WM_ROW_UPDATED, record, static_cast<intptr_t>(index));
+        if (g_eventStop.IsSet())
+            break;
+    }
+    return 0;
+}
+
+int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel)
+{
+    SetRankUpdating(1);
+    // The site array changes only when a project is opened or made, and that waits for this worker.
+    for (size_t index = 0; index < g_appData.m_arrEngines.size(); ++index) {
+        SEARCHENGINE* site = g_appData.m_arrEngines[index];
+        if (!site)
+            continue;
+        const std::string host = HostOfUrl(FieldText(site->szurl).c_str());
+        int rank = 0;
+        if (!host.empty() && GetPageRankWith(host.c_str(), &rank, cancel) == 0) {
+            site->rank = rank;
+            PostNotify(target, WM_ROW_UPDATED, site, static_cast<intptr_t>(index));
+        }
+        if (g_eventStop.IsSet())
+            break;
+    }
+    // Cleared first, so that "Start Update" is enabled again when the end message arrives.
+    SetRankUpdating(0);
+    PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0);
+    return 0;
+}
+
+int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, HttpCancelToken* cancel,
+                          const ReportOpener& open)
+{
+    std::vector<LINKREPORTROW> rows;
+    std::vector<char> page(kLinkPageCapacity + 1);
+    auto copy = std::make_unique<LINKINFO>();
+    for (size_t index = 0;; ++index) {
+        LINKINFO* record = nullptr;
+        if (!CopyLinkAt(index, &record, copy.get()))
+            break;
+        if (!record)
+            continue;
+        LINKREPORTROW row{};
+        CopyField(row.szlinkurl, FieldText(copy->m_szlink));
+        CopyField(row.szlinkrank, std::to_string(copy->m_pagerank));
+        CopyField(row.szlinktitle, FieldText(copy->m_szlinktext));
+
+        size_t stored = 0;
+        char errorText[kInternetErrorTextSize] = "";
+        const std::string address = FieldText(copy->m_szlink);
+        if (HttpGetToBufferWith(address.c_str(), page.data(), page.size(), &stored, errorText, cancel) != HTTPGET_OK) {
+            CopyField(row.szlinkstate, errorText[0] ? std::string(errorText) : std::string(kLinkStateConnectError));
+        } else {
+            const bool found = !siteUrl.empty() && FindNoCase(page.data(), page.data() + stored, siteUrl.c_str());
+            CopyField(row.szlinkstate, found ? kLinkStateOk : kLinkStateRemoved);
+        }
+        rows.push_back(row);
+        if (g_eventStop.IsSet())
+            break;
+    }
+
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (WriteLinksReport(path, siteUrl, local, rows) && open)
+        open(path);
+    return 0;
+}
+
+// ---- The running workers ----
+
+namespace {
+
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<HttpCancelToken> cancel = std::make_shared<HttpCancelToken>();
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+};
+
+std::mutex g_workersMutex;
+std::list<Worker> g_workers;
+
+// Joins the workers that have ended. Called on the UI thread, under no other lock.
+void ReapFinished()
+{
+    std::list<Worker> finished;
+    {
+        std::lock_guard<std::mutex> lock(g_workersMutex);
+        for (auto it = g_workers.begin(); it != g_workers.end();) {
+            if (it->done->load()) {
+                auto next = std::next(it);
+                finished.splice(finished.end(), g_workers, it);
+                it = next;
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Worker& w : finished)
+        if (w.thread.joinable())
+            w.thread.join();
+}
+
+// Starts body on a thread of its own; false when the thread cannot be made.
+bool StartWorker(std::function<void(HttpCancelToken*)> body)
+{
+    ReapFinished();
+    Worker worker;
+    auto cancel = worker.cancel;
+    auto done = worker.done;
+    try {
+        worker.thread = std::thread([body = std::move(body), cancel, done] {
+            body(cancel.get());
+            done->store(true);
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    g_workers.push_back(std::move(worker));
+    return true;
+}
+
+}  // namespace
+
+bool CLinkWorkers::StartLinkChecks(const LINKCHECKJOB& job)
+{
+    AddRunningJobs(1);
+    const bool started = StartWorker([job](HttpCancelToken* cancel) {
+        CheckLinksProc(&job, cancel);
+        AddRunningJobs(-1);
+    });
+    if (!started)
+        AddRunningJobs(-1);
+    return started;
+}
+
+bool CLinkWorkers::StartSiteRankUpdate(uint32_t target)
+{
+    if (IsRankUpdating())
+        return false;
+    // Set before the thread starts, so that a second Start finds it at once.
+    SetRankUpdating(1);
+    const bool started = StartWorker([target](HttpCancelToken* cancel) { UpdateSitePageRanks(target, cancel); });
+    if (!started)
+        SetRankUpdating(0);
+    return started;
+}
+
+bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportOpener open)
+{
+    AddRunningJobs(1);
+    const bool started = StartWorker([path, siteUrl, open = std::move(open)](HttpCancelToken* cancel) {
+        CreateLinksReportProc(path, siteUrl, cancel, open);
+        AddRunningJobs(-1);
+    });
+    if (!started)
+        AddRunningJobs(-1);
+    return started;
+}
+
+void CLinkWorkers::CancelDownloads()
+{
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    for (Worker& w : g_workers)
+        w.cancel->Cancel();
+}
+
+void CLinkWorkers::StopAll()
+{
+    g_eventStop.Set();
+    std::list<Worker> all;
+    {
+        std::lock_guard<std::mutex> lock(g_workersMutex);
+        for (Worker& w : g_workers)
+            w.cancel->Cancel();
+        all.swap(g_workers);
+    }
+    for (Worker& w : all)
+        if (w.thread.joinable())
+            w.thread.join();
+}
+
+int CLinkWorkers::Count()
+{
+    ReapFinished();
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    return static_cast<int>(g_workers.size());
+}
