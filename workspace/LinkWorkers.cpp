@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 #include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "platform/HttpClient.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"

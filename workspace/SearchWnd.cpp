@@ -5,6 +5,7 @@
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
 #include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/HttpClient.h"
 #include "platform/Json.h"

@@ -6,6 +6,7 @@
 #include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CommandIds.h"

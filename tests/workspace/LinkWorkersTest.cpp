@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
 #include "tests/platform/TempDir.h"
