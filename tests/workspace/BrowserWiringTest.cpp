@@ -201,7 +201,7 @@ TEST_F(EngineWiring, OpenInNewWindowFromTheContextMenuKeepsTheListActive)
     input.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 1; }, 20s));
     CIEView* tab = Pane()->GetSelectedView();
-    EXPECT_EQ(tab->m_pSite, list->RowSite(rows[0]));
+    EXPECT_EQ(tab->GetSiteRecord(), list->RowSite(rows[0]));
     ASSERT_TRUE(PumpUntil([&] { return FieldValue(tab, "url") == "http://www.shop.example.test/"; }));
 
     EXPECT_EQ(Frame()->GetActiveView(), list);
