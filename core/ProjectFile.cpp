@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -49,23 +51,119 @@ std::string DecodeRead(const char* buffer, int capacity)
     return StoredTextToUtf8(std::string_view(buffer, n), n + 1 >= static_cast<size_t>(capacity));
 }
 
-std::string ReadCellText(const PROPLIST* doc, const char* table, const char* column, int row)
-{
-    // Integer and binary cells are copied without a terminator, so the buffer starts out cleared.
-    // Cells feed fields of at most 1026 bytes, so a smaller buffer than the texts' serves them.
-    static thread_local std::vector<char> buffer(kCellReadCapacity);
-    std::fill(buffer.begin(), buffer.end(), '\0');
-    PropListGetTableCell(table, column, buffer.data(), kCellReadCapacity, doc, row);
-    buffer.back() = '\0';
-    return DecodeRead(buffer.data(), kCellReadCapacity);
-}
+// Saved rows are read straight from their table: each row is walked once and its cells are matched to
+// the wanted columns by name, the first cell of each name as a lookup by name finds it. The values are
+// taken as such a lookup copies them into a buffer of kCellReadCapacity bytes (a text) or into an
+// int32 (an integer), without the buffer.
+template <size_t N>
+class CSavedRows {
+public:
+    CSavedRows(const PROPLIST* doc, const char* tableName, const char* const (&columns)[N]) : m_columns(columns)
+    {
+        // The first table item of that name; SavedRowCount never reads past its rows.
+        for (int i = 0; i < doc->count; ++i) {
+            const PROPITEM& item = doc->items[i];
+            if (item.type == PROP_TABLE && item.data && std::strcmp(item.name, tableName) == 0) {
+                m_table = static_cast<const PROPTABLE*>(item.data);
+                break;
+            }
+        }
+    }
 
-int32_t ReadCellInt(const PROPLIST* doc, const char* table, const char* column, int row)
-{
-    int32_t value = 0;
-    PropListGetTableCell(table, column, &value, sizeof value, doc, row);
-    return value;
-}
+    void SeekRow(int row)
+    {
+        std::fill(std::begin(m_cells), std::end(m_cells), nullptr);
+        if (!m_table || row < 0 || row >= m_table->rows || !m_table->cells)
+            return;
+        const PROPCELL* cells = m_table->cells[row];
+        for (int c = 0; c < m_table->cols; ++c) {
+            const PROPCELL& cell = cells[c];
+            if (!cell.used || !cell.name)
+                continue;
+            // Saved rows hold their columns in the written order, so the cell's own position is tried first.
+            if (static_cast<size_t>(c) < N && !m_cells[c] && std::strcmp(cell.name, m_columns[c]) == 0) {
+                m_cells[c] = &cell;
+                continue;
+            }
+            for (size_t i = 0; i < N; ++i)
+                if (!m_cells[i] && std::strcmp(cell.name, m_columns[i]) == 0) {
+                    m_cells[i] = &cell;
+                    break;
+                }
+        }
+    }
+
+    // The column's text, decoded (Windows-1252 when it is not UTF-8), cut to the field.
+    void Text(size_t column, char* field, size_t width) const
+    {
+        char intBytes[4];
+        std::string_view bytes = CopiedText(m_cells[column], intBytes);
+        if (IsValidUtf8(bytes))
+            CopyField(field, width, bytes);
+        else
+            CopyField(field, width, StoredTextToUtf8(bytes, bytes.size() + 1 >= static_cast<size_t>(kCellReadCapacity)));
+    }
+    template <size_t W>
+    void Text(size_t column, char (&field)[W]) const
+    {
+        Text(column, field, W);
+    }
+
+    int32_t Int(size_t column) const
+    {
+        const PROPCELL* cell = m_cells[column];
+        unsigned char value[4] = {0, 0, 0, 0};
+        if (cell && cell->data && cell->size > 0) {
+            if (cell->type == PROP_INT || cell->type == PROP_BLOB) {
+                std::memcpy(value, cell->data, static_cast<size_t>(std::min(cell->size, 4)));
+            } else if (cell->type == PROP_TEXT && cell->flag == 0) {
+                // A text read into four bytes: three at most, cut on a character, and its terminator.
+                std::string_view text(static_cast<const char*>(cell->data),
+                                      strnlen(static_cast<const char*>(cell->data), static_cast<size_t>(cell->size)));
+                size_t n = text.size() <= 3 ? text.size() : (IsValidUtf8(text) ? Utf8CutLength(text, 3) : 3);
+                std::memcpy(value, text.data(), n);
+            }
+        }
+        int32_t result;
+        std::memcpy(&result, value, 4);
+        return result;
+    }
+
+private:
+    static std::string_view CopiedText(const PROPCELL* cell, char (&intBytes)[4])
+    {
+        constexpr size_t kRoom = kCellReadCapacity - 1;
+        if (!cell || !cell->data || cell->size <= 0)
+            return {};
+        const char* data = static_cast<const char*>(cell->data);
+        switch (cell->type) {
+        case PROP_INT:
+            std::memset(intBytes, 0, 4);
+            std::memcpy(intBytes, data, static_cast<size_t>(std::min(cell->size, 4)));
+            return std::string_view(intBytes, strnlen(intBytes, 4));
+        case PROP_TEXT: {
+            if (cell->flag != 0)
+                return {};
+            std::string_view text(data, strnlen(data, static_cast<size_t>(cell->size)));
+            if (text.size() > kRoom)
+                text = text.substr(0, IsValidUtf8(text) ? Utf8CutLength(text, kRoom) : kRoom);
+            return text;
+        }
+        case PROP_BLOB:
+            return std::string_view(data, strnlen(data, std::min(static_cast<size_t>(cell->size), kRoom)));
+        default:
+            return {};
+        }
+    }
+
+    const char* const (&m_columns)[N];
+    const PROPTABLE* m_table = nullptr;
+    const PROPCELL* m_cells[N] = {};
+};
+
+const char* const kSiteColumns[] = {"szname", "szstate", "szerrormsg", "rank"};
+const char* const kLinkColumns[] = {"m_szlink", "m_szlinktext", "m_szdescript", "m_pagerank", "m_pagetraffic", "m_addtime",
+                                    "m_status", "m_contactname", "m_email", "m_ip", "m_hits", "m_sznote"};
 
 int32_t ReadCount(const PROPLIST* doc, const char* name)
 {
@@ -95,43 +193,56 @@ int32_t SavedRowCount(const PROPLIST* doc, const char* countName, const char* ta
 
 void ApplySavedSiteStates(const PROPLIST* doc, CAppData& data)
 {
+    std::unordered_multimap<std::string_view, SEARCHENGINE*> byName;
+    byName.reserve(data.m_arrEngines.size());
+    for (SEARCHENGINE* site : data.m_arrEngines)
+        byName.emplace(std::string_view(site->szname, strnlen(site->szname, sizeof site->szname)), site);
+
+    CSavedRows rows(doc, "m_searchengine", kSiteColumns);
     const int32_t count = SavedRowCount(doc, "m_searchengine_count", "m_searchengine");
+    char name[260];
+    char state[sizeof(SEARCHENGINE::szstate)];
+    char message[sizeof(SEARCHENGINE::szerrormsg)];
     for (int32_t r = 0; r < count; ++r) {
-        std::string name = ReadCellText(doc, "m_searchengine", "szname", r);
-        if (name.size() > 259)
-            name.resize(Utf8CutLength(name, 259));
-        std::string state = ReadCellText(doc, "m_searchengine", "szstate", r);
-        std::string message = ReadCellText(doc, "m_searchengine", "szerrormsg", r);
-        int32_t rank = ReadCellInt(doc, "m_searchengine", "rank", r);
-        for (SEARCHENGINE* site : data.m_arrEngines) {
-            if (name == site->szname) {
-                CopyField(site->szstate, state);
-                CopyField(site->szerrormsg, message);
-                site->rank = rank;
-            }
+        rows.SeekRow(r);
+        rows.Text(0, name);
+        auto [first, last] = byName.equal_range(name);
+        if (first == last)
+            continue;
+        rows.Text(1, state);
+        rows.Text(2, message);
+        const int32_t rank = rows.Int(3);
+        for (auto it = first; it != last; ++it) {
+            CopyField(it->second->szstate, state);
+            CopyField(it->second->szerrormsg, message);
+            it->second->rank = rank;
         }
     }
 }
 
 bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
 {
+    CSavedRows rows(doc, "linkme", kLinkColumns);
     const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
     data.m_arrLinks.reserve(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r) {
         LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
         if (!link)
             return false;
-        CopyField(link->m_szlink, ReadCellText(doc, "linkme", "m_szlink", r));
-        CopyField(link->m_szlinktext, ReadCellText(doc, "linkme", "m_szlinktext", r));
-        CopyField(link->m_szdescript, ReadCellText(doc, "linkme", "m_szdescript", r));
-        link->m_pagerank = ReadCellInt(doc, "linkme", "m_pagerank", r);
-        link->m_pagetraffic = ReadCellInt(doc, "linkme", "m_pagetraffic", r);
-        link->m_addtime = ReadCellInt(doc, "linkme", "m_addtime", r);
-        CopyField(link->m_status, ReadCellText(doc, "linkme", "m_status", r));
-        CopyField(link->m_contactname, ReadCellText(doc, "linkme", "m_contactname", r));
-        CopyField(link->m_email, ReadCellText(doc, "linkme", "m_email", r));
-        CopyField(link->m_ip, ReadCellText(doc, "linkme", "m_ip", r));
-        link->m_hits = ReadCellInt(doc, "linkme", "m_hits", r);
+        rows.SeekRow(r);
+        rows.Text(0, link->m_szlink);
+        rows.Text(1, link->m_szlinktext);
+        rows.Text(2, link->m_szdescript);
+        link->m_pagerank = rows.Int(3);
+        link->m_pagetraffic = rows.Int(4);
+        link->m_addtime = rows.Int(5);
+        rows.Text(6, link->m_status);
+        rows.Text(7, link->m_contactname);
+        rows.Text(8, link->m_email);
+        rows.Text(9, link->m_ip);
+        link->m_hits = rows.Int(10);
+        // Files written before the note was saved have no such cell: the note stays empty.
+        rows.Text(11, link->m_sznote);
         data.m_arrLinks.push_back(link);
     }
     return true;
@@ -174,7 +285,7 @@ bool AddSiteTable(PROPLIST* doc, CPropTable& builder)
 bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
 {
     const auto& links = g_appData.m_arrLinks;
-    if (builder.Create(static_cast<int>(links.size()), 11) != 0)
+    if (builder.Create(static_cast<int>(links.size()), 12) != 0)
         return false;
     bool filled = true;
     for (size_t i = 0; filled && i < links.size(); ++i) {
@@ -190,7 +301,9 @@ bool AddLinkTable(PROPLIST* doc, CPropTable& builder)
                  builder.SetCellText(r, 7, l->m_contactname, "m_contactname", 0) == 0 &&
                  builder.SetCellText(r, 8, l->m_email, "m_email", 0) == 0 &&
                  builder.SetCellText(r, 9, l->m_ip, "m_ip", 0) == 0 &&
-                 builder.SetCellInt(r, 10, l->m_hits, "m_hits") == 0;
+                 builder.SetCellInt(r, 10, l->m_hits, "m_hits") == 0 &&
+                 // The note is the one cell added after the others; readers find cells by name.
+                 builder.SetCellText(r, 11, l->m_sznote, "m_sznote", 0) == 0;
     }
     if (!filled || PropListAddTable(doc, builder.GetTable(), "linkme") != 0) {
         builder.Discard();

@@ -72,11 +72,12 @@ struct RawEntry {
 // On success `offset` moves past the entry.
 bool ReadEntry(const unsigned char* bytes, size_t length, size_t& offset, RawEntry& entry);
 
-// Tables: -1 from the sizes means "not complete"; -2 "too large for the format".
+// Tables: -1 from the sizes means "not complete"; -2 "too large for the format". One walk both checks
+// that every cell is set and sums the serialised length.
 int64_t TableSize(const PROPTABLE* table);
 int64_t TextListSize(const PROPTEXTLIST* list);
-// Writes the serialised table or text list at dst, which has room for its size.
-void WriteTable(const PROPTABLE* table, unsigned char* dst);
+// Writes the serialised table (of the size TableSize gave) or text list at dst, which has room for it.
+void WriteTable(const PROPTABLE* table, int64_t size, unsigned char* dst);
 void WriteTextList(const PROPTEXTLIST* list, unsigned char* dst);
 int ParseTable(const unsigned char* bytes, size_t length, int depth, PROPTABLE** out);
 }  // namespace propint

@@ -331,6 +331,25 @@ int PropListSerialize(const PROPLIST* list, unsigned char** outBuffer, int* outL
     if (!outBuffer || !outLength)
         return -1;
 
+    // Each item's data length is worked out once, checking tables on the way, and used for writing.
+    constexpr int32_t kStackItems = 64;
+    int64_t stackLengths[kStackItems];
+    int64_t* lengths = stackLengths;
+    if (list->count > kStackItems) {
+        lengths = static_cast<int64_t*>(Alloc(static_cast<size_t>(list->count) * sizeof(int64_t)));
+        if (!lengths)
+            return -1;
+    }
+    struct LengthsRelease {
+        int64_t* lengths;
+        int64_t* stack;
+        ~LengthsRelease()
+        {
+            if (lengths != stack)
+                std::free(lengths);
+        }
+    } release{lengths, stackLengths};
+
     int64_t total = kHeader;
     for (int32_t i = 0; i < list->count; ++i) {
         const PROPITEM& item = list->items[i];
@@ -346,6 +365,7 @@ int PropListSerialize(const PROPLIST* list, unsigned char** outBuffer, int* outL
         }
         if (dataLength < 0 || dataLength > INT32_MAX)
             return -1;
+        lengths[i] = dataLength;
         total += static_cast<int64_t>(kEntryHead) + static_cast<int64_t>(std::strlen(item.name)) + dataLength;
         if (total > INT32_MAX)
             return -1;
@@ -361,13 +381,7 @@ int PropListSerialize(const PROPLIST* list, unsigned char** outBuffer, int* outL
     for (int32_t i = 0; i < list->count; ++i) {
         const PROPITEM& item = list->items[i];
         const size_t nameLength = std::strlen(item.name);
-        size_t dataLength;
-        if (item.type == PROP_TEXTLIST)
-            dataLength = static_cast<size_t>(TextListSize(static_cast<const PROPTEXTLIST*>(item.data)));
-        else if (item.type == PROP_TABLE)
-            dataLength = static_cast<size_t>(TableSize(static_cast<const PROPTABLE*>(item.data)));
-        else
-            dataLength = item.data ? static_cast<size_t>(item.size) : 0;
+        const size_t dataLength = static_cast<size_t>(lengths[i]);
         p[0] = static_cast<unsigned char>(item.type & 0xFF);
         p[1] = item.flag;
         WriteU32(p + 2, static_cast<uint32_t>(nameLength));
@@ -378,7 +392,7 @@ int PropListSerialize(const PROPLIST* list, unsigned char** outBuffer, int* outL
         if (item.type == PROP_TEXTLIST)
             WriteTextList(static_cast<const PROPTEXTLIST*>(item.data), p);
         else if (item.type == PROP_TABLE)
-            WriteTable(static_cast<const PROPTABLE*>(item.data), p);
+            WriteTable(static_cast<const PROPTABLE*>(item.data), lengths[i], p);
         else if (dataLength > 0)
             std::memcpy(p, item.data, dataLength);
         p += dataLength;

@@ -36,6 +36,11 @@ struct PROPLIST {
 struct PROPCELL {
     int32_t type;
     uint8_t flag;
+    // Where the container keeps a value it copied, with the name: PROPCELL_OWN_BLOCKS (name and value
+    // each a block of their own), PROPCELL_ONE_BLOCK (the value's bytes, a zero byte, then the name,
+    // released with the value) or PROPCELL_IN_POOL (both in the table's value pool, released with the
+    // table). The table owns them either way.
+    uint8_t storage;
     int32_t size;
     int32_t used;   // 1 once a value is stored
     int32_t row;
@@ -48,7 +53,14 @@ struct PROPTABLE {
     int32_t rows;
     int32_t cols;
     PROPCELL** cells;  // rows pointers to arrays of cols cells; NULL when rows is 0
+    // Set by the container when the rows' cells lie in a few shared blocks (a table made at its full
+    // size): the rows are then released with those blocks, not one by one.
+    void* rowBlocks;
+    // The blocks holding the copied values and names of cells stored PROPCELL_IN_POOL.
+    void* valuePool;
 };
+
+enum { PROPCELL_OWN_BLOCKS = 0, PROPCELL_ONE_BLOCK = 1, PROPCELL_IN_POOL = 2 };
 
 struct PROPTEXTENTRY {
     int32_t tag;

@@ -4,6 +4,7 @@
 
 #include "PropInternal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ void ClearCellFields(PROPCELL* cell, int row, int col)
 {
     cell->type = 0;
     cell->flag = 0;
+    cell->storage = PROPCELL_OWN_BLOCKS;
     cell->size = 0;
     cell->used = 0;
     cell->row = row;
@@ -26,8 +28,11 @@ void ClearCellFields(PROPCELL* cell, int row, int col)
 
 void ReleaseCell(PROPCELL* cell)
 {
-    std::free(cell->name);
-    FreeValue(cell->type, cell->data);
+    // A pooled value and name stay in the pool until the table goes.
+    if (cell->storage == PROPCELL_OWN_BLOCKS)
+        std::free(cell->name);
+    if (cell->storage != PROPCELL_IN_POOL)
+        FreeValue(cell->type, cell->data);
     ClearCellFields(cell, cell->row, cell->col);
 }
 
@@ -44,6 +49,27 @@ PROPCELL* NewRow(int row, int cols)
     return cells;
 }
 
+// The shared blocks of a table's rows: each holds whole rows, up to kRowBlockBytes (or one row when a
+// row is larger), so that the blocks are reused from the heap rather than mapped afresh each time.
+struct RowBlocks {
+    size_t count;
+    PROPCELL* blocks[1];  // count of them
+};
+constexpr size_t kRowBlockBytes = 64 * 1024;
+
+void FreeRowBlocks(PROPTABLE* table)
+{
+    auto* list = static_cast<RowBlocks*>(table->rowBlocks);
+    if (!list)
+        return;
+    for (size_t i = 0; i < list->count; ++i)
+        std::free(list->blocks[i]);
+    std::free(list);
+    table->rowBlocks = nullptr;
+}
+
+// A table of empty cells, its rows in a few shared blocks: a table of thousands of rows costs a few
+// dozen allocations.
 PROPTABLE* NewTable(int rows, int cols)
 {
     if (rows < 0 || cols < 0)
@@ -54,18 +80,45 @@ PROPTABLE* NewTable(int rows, int cols)
     table->rows = 0;
     table->cols = cols;
     table->cells = nullptr;
+    table->rowBlocks = nullptr;
+    table->valuePool = nullptr;
     if (rows > 0) {
         table->cells = static_cast<PROPCELL**>(Alloc(static_cast<size_t>(rows) * sizeof(PROPCELL*)));
         if (!table->cells) {
             std::free(table);
             return nullptr;
         }
-        for (int r = 0; r < rows; ++r) {
-            table->cells[r] = NewRow(r, cols);
-            if (cols > 0 && !table->cells[r]) {
-                table->rows = r;
-                PropTableFree(table);
+        if (cols == 0) {
+            for (int r = 0; r < rows; ++r)
+                table->cells[r] = nullptr;
+        } else {
+            const size_t rowBytes = static_cast<size_t>(cols) * sizeof(PROPCELL);
+            const size_t rowsPerBlock = rowBytes >= kRowBlockBytes ? 1 : kRowBlockBytes / rowBytes;
+            const size_t blockCount = (static_cast<size_t>(rows) + rowsPerBlock - 1) / rowsPerBlock;
+            auto* list = static_cast<RowBlocks*>(Alloc(sizeof(RowBlocks) + blockCount * sizeof(PROPCELL*)));
+            if (!list) {
+                std::free(table->cells);
+                std::free(table);
                 return nullptr;
+            }
+            list->count = 0;
+            table->rowBlocks = list;
+            for (size_t b = 0; b < blockCount; ++b) {
+                const size_t first = b * rowsPerBlock;
+                const size_t n = std::min(rowsPerBlock, static_cast<size_t>(rows) - first);
+                auto* block = static_cast<PROPCELL*>(Alloc(n * rowBytes));
+                if (!block) {
+                    PropTableFree(table);  // rows is still 0: only the blocks made so far are released
+                    return nullptr;
+                }
+                list->blocks[list->count++] = block;
+                for (size_t k = 0; k < n; ++k) {
+                    const int r = static_cast<int>(first + k);
+                    PROPCELL* row = block + k * static_cast<size_t>(cols);
+                    for (int c = 0; c < cols; ++c)
+                        ClearCellFields(&row[c], r, c);
+                    table->cells[r] = row;
+                }
             }
         }
     }
@@ -73,7 +126,8 @@ PROPTABLE* NewTable(int rows, int cols)
     return table;
 }
 
-// Grows the table to at least rows x cols; on failure the table is as it was.
+// Grows the table to at least rows x cols; on failure the table is as it was. Rows that lay in one
+// block become rows of their own.
 int GrowTable(PROPTABLE* table, int rows, int cols)
 {
     const int oldRows = table->rows;
@@ -82,6 +136,7 @@ int GrowTable(PROPTABLE* table, int rows, int cols)
     const int newCols = cols > oldCols ? cols : oldCols;
     if (newRows == oldRows && newCols == oldCols)
         return 0;
+    const bool keepRows = newCols == oldCols && !table->rowBlocks;
 
     PROPCELL** newCells = nullptr;
     if (newRows > 0) {
@@ -91,14 +146,14 @@ int GrowTable(PROPTABLE* table, int rows, int cols)
     }
     // New arrays are built beside the old ones and swapped in only when all of them exist.
     for (int r = 0; r < newRows; ++r) {
-        if (r < oldRows && newCols == oldCols) {
+        if (r < oldRows && keepRows) {
             newCells[r] = table->cells[r];
             continue;
         }
         newCells[r] = NewRow(r, newCols);
         if (newCols > 0 && !newCells[r]) {
             for (int k = 0; k < r; ++k)
-                if (!(k < oldRows && newCols == oldCols))
+                if (!(k < oldRows && keepRows))
                     std::free(newCells[k]);
             std::free(newCells);
             return -1;
@@ -106,9 +161,13 @@ int GrowTable(PROPTABLE* table, int rows, int cols)
         if (r < oldRows && oldCols > 0)
             std::memcpy(newCells[r], table->cells[r], static_cast<size_t>(oldCols) * sizeof(PROPCELL));
     }
-    if (newCols != oldCols)
-        for (int r = 0; r < oldRows; ++r)
-            std::free(table->cells[r]);
+    if (!keepRows) {
+        if (table->rowBlocks)
+            FreeRowBlocks(table);
+        else
+            for (int r = 0; r < oldRows; ++r)
+                std::free(table->cells[r]);
+    }
     std::free(table->cells);
     table->cells = newCells;
     table->rows = newRows;
@@ -138,6 +197,7 @@ void StoreCellOwnedName(PROPCELL* cell, void* data, int size, int type, char* na
         ReleaseCell(cell);
     cell->type = type;
     cell->flag = flag;
+    cell->storage = PROPCELL_OWN_BLOCKS;
     cell->size = data ? size : 0;
     cell->used = 1;
     cell->name = nameCopy;
@@ -173,17 +233,105 @@ int SetTableCell(PROPTABLE* table, int row, int col, void* data, int size, int t
     return 0;
 }
 
+// The table's value pool: blocks filled one after the other and released with the table, so that
+// copying the values of thousands of cells costs a few dozen allocations.
+struct PoolBlock {
+    PoolBlock* next;
+    size_t used;
+    size_t capacity;
+};
+constexpr size_t kPoolBlockBytes = 64 * 1024;
+constexpr size_t kPoolFirstBlockBytes = 256;
+// Larger values get blocks of their own.
+constexpr size_t kPoolLargest = kPoolBlockBytes / 8;
+
+// n bytes from the table's pool, aligned for any scalar; NULL when memory runs out.
+char* PoolAlloc(PROPTABLE* table, size_t n)
+{
+    n = (n + 7) & ~size_t(7);
+    auto* block = static_cast<PoolBlock*>(table->valuePool);
+    if (!block || block->capacity - block->used < n) {
+        // The first block is small and each one doubles the last up to kPoolBlockBytes, so that a table
+        // of a few cells costs little and a large one a block per 64 KB.
+        const size_t capacity = std::max(n, block ? std::min(block->capacity * 2, kPoolBlockBytes) : kPoolFirstBlockBytes);
+        auto* fresh = static_cast<PoolBlock*>(Alloc(sizeof(PoolBlock) + capacity));
+        if (!fresh)
+            return nullptr;
+        fresh->next = block;
+        fresh->used = 0;
+        fresh->capacity = capacity;
+        table->valuePool = fresh;
+        block = fresh;
+    }
+    char* p = reinterpret_cast<char*>(block + 1) + block->used;
+    block->used += n;
+    return p;
+}
+
+void FreePool(PROPTABLE* table)
+{
+    auto* block = static_cast<PoolBlock*>(table->valuePool);
+    while (block) {
+        PoolBlock* next = block->next;
+        std::free(block);
+        block = next;
+    }
+    table->valuePool = nullptr;
+}
+
+// Stores a copy of a value. A copied scalar value and the cell's name are laid out together (the value, a
+// zero byte, the name, a zero byte), in the table's pool or, when large, in a block of their own. On
+// failure the table is as it was (pooled bytes already taken stay with the table).
 int SetTableCellCopy(PROPTABLE* table, int row, int col, const void* data, int size, int type, std::string_view name,
                      uint8_t flag)
 {
-    void* copy;
-    int copySize;
-    if (CopyValue(data, size, type, flag, &copy, &copySize) != 0)
+    if (!data || size < 0 || type == PROP_TEXTLIST || type == PROP_TABLE) {
+        void* copy;
+        int copySize;
+        if (CopyValue(data, size, type, flag, &copy, &copySize) != 0)
+            return -1;
+        if (SetTableCell(table, row, col, copy, copySize, type, name, flag) != 0) {
+            std::free(copy);
+            return -1;
+        }
+        return 0;
+    }
+    if (!table || row < 0 || col < 0 || row == INT_MAX || col == INT_MAX)
         return -1;
-    if (SetTableCell(table, row, col, copy, copySize, type, name, flag) != 0) {
-        std::free(copy);
+    if (row < table->rows && col < table->cols && table->cells[row][col].name &&
+        name.data() == table->cells[row][col].name)
+        return -1;
+    const size_t nul = name.find('\0');
+    if (nul != std::string_view::npos)
+        name = name.substr(0, nul);
+    const bool plainText = type == PROP_TEXT && flag == 0;
+    const size_t length = plainText ? strnlen(static_cast<const char*>(data), static_cast<size_t>(size))
+                                    : static_cast<size_t>(size);
+    const size_t bytes = length + 1 + name.size() + 1;
+    const bool pooled = bytes <= kPoolLargest;
+    char* block = pooled ? PoolAlloc(table, bytes) : static_cast<char*>(Alloc(bytes));
+    if (!block)
+        return -1;
+    std::memcpy(block, data, length);
+    block[length] = '\0';
+    char* nameCopy = block + length + 1;
+    std::memcpy(nameCopy, name.data(), name.size());
+    nameCopy[name.size()] = '\0';
+    if ((row >= table->rows || col >= table->cols) && GrowTable(table, row + 1, col + 1) != 0) {
+        if (!pooled)
+            std::free(block);  // pooled bytes go with the table
         return -1;
     }
+    PROPCELL* cell = &table->cells[row][col];
+    if (cell->used || cell->name || cell->data)
+        ReleaseCell(cell);
+    cell->type = type;
+    cell->flag = flag;
+    cell->storage = pooled ? PROPCELL_IN_POOL : PROPCELL_ONE_BLOCK;
+    cell->size = static_cast<int32_t>(length);
+    cell->used = 1;
+    cell->name = nameCopy;
+    cell->data = block;
     return 0;
 }
 
@@ -209,15 +357,7 @@ int CPropTable::SetCell(int row, int col, void* data, int size, int type, const 
 
 int CPropTable::SetCellCopy(int row, int col, const void* data, int size, int type, const char* name, uint8_t flag)
 {
-    void* copy;
-    int copySize;
-    if (CopyValue(data, size, type, flag, &copy, &copySize) != 0)
-        return -1;
-    if (SetCell(row, col, copy, copySize, type, name, flag) != 0) {
-        std::free(copy);
-        return -1;
-    }
-    return 0;
+    return SetTableCellCopy(m_table, row, col, data, size, type, NameOf(name), flag);
 }
 
 int CPropTable::SetCellInt(int row, int col, int32_t value, const char* name)
@@ -294,8 +434,11 @@ int PropTableFree(PROPTABLE* table)
             continue;
         for (int c = 0; c < table->cols; ++c)
             ReleaseCell(&table->cells[r][c]);
-        std::free(table->cells[r]);
+        if (!table->rowBlocks)
+            std::free(table->cells[r]);
     }
+    FreeRowBlocks(table);
+    FreePool(table);
     std::free(table->cells);
     std::free(table);
     return 0;
@@ -328,7 +471,7 @@ int PropTableSerialize(const PROPTABLE* table, unsigned char** outBuffer, int* o
     unsigned char* buffer = static_cast<unsigned char*>(Alloc(static_cast<size_t>(size)));
     if (!buffer)
         return -1;
-    WriteTable(table, buffer);
+    WriteTable(table, size, buffer);
     *outBuffer = buffer;
     *outLength = static_cast<int>(size);
     return 0;
@@ -348,18 +491,24 @@ namespace propint {
 
 namespace {
 
-// Serialised length of a table already known to be complete; -2 when it is too large for the format.
-int64_t CompleteTableSize(const PROPTABLE* table)
+// Serialised length of a table, checking on the way that every cell is set: -1 when one is not (or a
+// nested table is missing or incomplete), -2 when the table is too large for the format.
+int64_t CheckedTableSize(const PROPTABLE* table)
 {
+    if (!table)
+        return -1;
     int64_t total = kHeader;
-    for (int r = 0; r < table->rows; ++r)
+    for (int r = 0; r < table->rows; ++r) {
+        const PROPCELL* cells = table->cells[r];
         for (int c = 0; c < table->cols; ++c) {
-            const PROPCELL& cell = table->cells[r][c];
+            const PROPCELL& cell = cells[c];
             int64_t dataLength;
             if (cell.type == PROP_TABLE) {
-                dataLength = CompleteTableSize(static_cast<const PROPTABLE*>(cell.data));
+                dataLength = CheckedTableSize(static_cast<const PROPTABLE*>(cell.data));
                 if (dataLength < 0)
                     return dataLength;
+            } else if (cell.used != 1) {
+                return -1;
             } else {
                 dataLength = cell.data ? cell.size : 0;
             }
@@ -367,6 +516,7 @@ int64_t CompleteTableSize(const PROPTABLE* table)
             if (total > INT32_MAX)
                 return -2;
         }
+    }
     return total;
 }
 
@@ -376,12 +526,13 @@ void WriteCompleteTable(const PROPTABLE* table, int64_t total, unsigned char* ds
     WriteU32(dst + 4, static_cast<uint32_t>(table->cols));
     WriteU32(dst + 8, static_cast<uint32_t>(total - static_cast<int64_t>(kHeader)));
     unsigned char* p = dst + kHeader;
-    for (int r = 0; r < table->rows; ++r)
+    for (int r = 0; r < table->rows; ++r) {
+        const PROPCELL* cells = table->cells[r];
         for (int c = 0; c < table->cols; ++c) {
-            const PROPCELL& cell = table->cells[r][c];
+            const PROPCELL& cell = cells[c];
             const size_t nameLength = std::strlen(cell.name);
             const PROPTABLE* nested = cell.type == PROP_TABLE ? static_cast<const PROPTABLE*>(cell.data) : nullptr;
-            const int64_t nestedSize = nested ? CompleteTableSize(nested) : 0;
+            const int64_t nestedSize = nested ? CheckedTableSize(nested) : 0;
             const size_t dataLength = nested ? static_cast<size_t>(nestedSize) : (cell.data ? static_cast<size_t>(cell.size) : 0);
             p[0] = static_cast<unsigned char>(cell.type & 0xFF);
             p[1] = cell.flag;
@@ -396,18 +547,14 @@ void WriteCompleteTable(const PROPTABLE* table, int64_t total, unsigned char* ds
                 std::memcpy(p, cell.data, dataLength);
             p += dataLength;
         }
+    }
 }
 
 }  // namespace
 
-int64_t TableSize(const PROPTABLE* table)
-{
-    if (PropTableValidate(table) != 0)
-        return -1;
-    return CompleteTableSize(table);
-}
+int64_t TableSize(const PROPTABLE* table) { return CheckedTableSize(table); }
 
-void WriteTable(const PROPTABLE* table, unsigned char* dst) { WriteCompleteTable(table, CompleteTableSize(table), dst); }
+void WriteTable(const PROPTABLE* table, int64_t size, unsigned char* dst) { WriteCompleteTable(table, size, dst); }
 
 int ParseTable(const unsigned char* bytes, size_t length, int depth, PROPTABLE** out)
 {

@@ -54,7 +54,7 @@ struct LINKINFO {
     int32_t m_pagetraffic;
     int32_t m_addtime;        // seconds since 1970
     char m_status[64];
-    char m_sznote[513];       // the user's note; never saved
+    char m_sznote[513];       // the user's note
     char m_contactname[64];
     char m_email[64];
     char m_ip[35];

@@ -95,8 +95,12 @@ void CDLGPAD::CreateControls()
     outerGrid->AddGrowableCol(1);
 
     const int editWidth = ConvertDialogToPixels(wxSize(190, 0)).x;
+    // One label width in both boxes, so that their edits line up.
+    const int labelWidth = GetTextExtent("Password (retype):").x + 4;
     auto addRow = [&](wxWindow* box, wxFlexGridSizer* grid, const char* label, wxWindow* control) {
-        grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* text = new wxStaticText(box, wxID_ANY, label);
+        text->SetMinSize(wxSize(labelWidth, -1));
+        grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 1, wxEXPAND);
         if (grid->GetCols() == 3 && control->GetId() != IDC_PADURL)
             grid->AddSpacer(0);

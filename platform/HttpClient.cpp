@@ -241,6 +241,9 @@ HttpGetResult HttpGetWith(const std::string& url, const std::string& agent, cons
         }
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    char* contentType = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        result.contentType = contentType;
     curl_multi_remove_handle(multi.get(), h);
     if (cancelled)
         return Fail(HttpFailure::Cancelled, "The transfer was cancelled");

@@ -67,6 +67,8 @@ struct HttpGetResult {
     // The last answer's HTTP status (after redirects); 0 when no answer arrived. An error status is
     // not a failure of the client: the caller decides what it means.
     long status = 0;
+    // The last answer's Content-Type header; empty when it had none.
+    std::string contentType;
 };
 
 // As HttpGet, with limits of this call's own and an optional cancel token.

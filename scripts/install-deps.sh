@@ -10,8 +10,9 @@ packages=(
   libcurl4-openssl-dev libpugixml-dev libmspack-dev libxlsxwriter-dev
   libgumbo-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth gcab
+  xvfb xauth gcab unzip
   fonts-dejavu-core
+  locales
 )
 
 missing=()

@@ -97,6 +97,14 @@ CIEView* CBrowseView::GetView(int index) const
     return dynamic_cast<CIEView*>(m_tabs->GetPage(static_cast<size_t>(index)));
 }
 
+bool CBrowseView::SelectTab(int index)
+{
+    if (index < 0 || index >= GetTabCount())
+        return false;
+    m_tabs->SetSelection(static_cast<size_t>(index));
+    return true;
+}
+
 CIEView* CBrowseView::GetSelectedView() const
 {
     return dynamic_cast<CIEView*>(m_tabs->GetCurrentPage());

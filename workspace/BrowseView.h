@@ -35,6 +35,8 @@ public:
     CIEView* GetSelectedView() const;
     // The view of tab index, or null.
     CIEView* GetView(int index) const;
+    // Selects tab index; false when there is no such tab.
+    bool SelectTab(int index);
     // Every tab lets go of the site it fills, before the project's records are released.
     void DetachAllSites();
 

@@ -1,6 +1,7 @@
 #include "DomainDlg.h"
 
 #include "DomainLists.h"
+#include "HTMLGetDlg.h"
 #include "core/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
@@ -77,8 +78,6 @@ CDomainDlg::CDomainDlg(bool bNew, wxWindow* parent)
     wxBoxSizer* urlRow = new wxBoxSizer(wxHORIZONTAL);
     urlRow->Add(edit(IDC_URL), 1, wxEXPAND | wxRIGHT, 4);
     wxButton* getFromWeb = new wxButton(box, IDC_GET_FROM_WEB, "Get From Web");
-    // Reading the website's own page comes with the page reader; until then the button stays disabled.
-    getFromWeb->Disable();
     urlRow->Add(getFromWeb, 0);
     grid->Add(new wxStaticText(box, wxID_ANY, "Website URL"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(urlRow, 1, wxEXPAND);
@@ -124,6 +123,7 @@ CDomainDlg::CDomainDlg(bool bNew, wxWindow* parent)
     FillLists();
 
     Bind(wxEVT_BUTTON, &CDomainDlg::OnBnClickedOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedGetFromWeb(); }, IDC_GET_FROM_WEB);
     Bind(wxEVT_CHAR_HOOK, &CDomainDlg::OnCharHook, this);
     Edit(IDC_URL)->SetFocus();
 }
@@ -256,6 +256,36 @@ void CDomainDlg::OnBnClickedOk(wxCommandEvent&)
     if (!m_bNew)
         StoreDetails();
     EndModal(wxID_OK);
+}
+
+void CDomainDlg::OnBnClickedGetFromWeb()
+{
+    if (!ReadControls())
+        return;
+    if (m_szurl.empty()) {
+        ShowMessage("Please input the website url!");
+        return;
+    }
+    PAGEINFO info{};
+    CopyField(info.szurl, m_szurl);
+    {
+        CHTMLGetDLG dlg(&info, this);
+        dlg.ShowModal();
+    }
+    // Only what the page supplied replaces a field; a failed or cancelled read changes nothing.
+    const struct {
+        const char* text;
+        std::string& field;
+    } taken[] = {{info.sztitle, m_title},
+                 {info.szkeywords, m_keyword},
+                 {info.szdescript, m_longdescript},
+                 {info.szshortdescript, m_shortdescript}};
+    for (const auto& t : taken)
+        if (t.text[0] != '\0')
+            t.field = t.text;
+    // A title longer than the short description's limit is shown whole, so that OK can warn about it.
+    Edit(IDC_SHORTDESCRIPT)->SetMaxLength(FromUtf8(m_shortdescript).length() > kShortDescriptLimit ? 0 : kShortDescriptLimit);
+    LoadControls();
 }
 
 void CDomainDlg::OnCharHook(wxKeyEvent& event)

@@ -50,6 +50,9 @@ public:
     bool ReadControls();
     void LoadControls();
 
+    // "Get From Web": reads the page of the URL and takes its non-empty title, keywords and descriptions.
+    void OnBnClickedGetFromWeb();
+
 private:
     void OnBnClickedOk(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);

@@ -1,39 +1,596 @@
 #include "LinkListView.h"
 
+#include "AddLinkDlg.h"
+#include "CommandIds.h"
+#include "LinkImport.h"
+#include "ListClipboard.h"
+#include "MainFrame.h"
 #include "core/AppData.h"
+#include "core/IEView.h"
+#include "core/MessageBox.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "platform/ExternalOpen.h"
+#include "platform/NotifyTarget.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+wxDEFINE_EVENT(EVT_LINK_LIST_NOTIFY, wxThreadEvent);
+
+struct ColumnInfo {
+    const char* title;
+    wxListColumnFormat format;
+};
+
+const ColumnInfo kColumns[CLinkListView::kColumnCount] = {
+    {"Link URL", wxLIST_FORMAT_LEFT}, {"Link Title", wxLIST_FORMAT_LEFT}, {"Rank", wxLIST_FORMAT_CENTRE},
+    {"Note", wxLIST_FORMAT_LEFT},     {"Email", wxLIST_FORMAT_LEFT},      {"IP Address", wxLIST_FORMAT_LEFT},
+};
+
+// The texts of a record's cells, read under the links lock.
+struct RowTexts {
+    std::string cells[CLinkListView::kColumnCount];
+};
+
+RowTexts ReadRow(const LINKINFO* link)
+{
+    RowTexts texts;
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    texts.cells[CLinkListView::COL_URL] = FieldText(link->m_szlink);
+    texts.cells[CLinkListView::COL_TITLE] = FieldText(link->m_szlinktext);
+    texts.cells[CLinkListView::COL_RANK] = link->m_pagerank == -1 ? std::string("-") : std::to_string(link->m_pagerank);
+    texts.cells[CLinkListView::COL_NOTE] = FieldText(link->m_sznote);
+    texts.cells[CLinkListView::COL_EMAIL] = FieldText(link->m_email);
+    texts.cells[CLinkListView::COL_IP] = FieldText(link->m_ip);
+    return texts;
+}
+
+bool IsInLinkArray(const LINKINFO* link)
+{
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    const auto& links = g_appData.m_arrLinks;
+    return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+// The file the user chose. The chooser gives its full path after the user's own OK; a name set by the
+// program is only known as folder and name.
+std::string ChosenPath(const wxFileDialog& dialog)
+{
+    wxString path = dialog.GetPath();
+    if (path.empty() && !dialog.GetFilename().empty())
+        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    return path.utf8_string();
+}
+
+}  // namespace
+
+const int CLinkListView::kChooserWidths[kColumnCount] = {88, 88, 48, 48, 80, 100};
 
 CLinkListView::CLinkListView(wxWindow* parent, wxWindowID id)
     : CListViewBase(parent, id)
 {
+    EnableHeaderSort();
+    wxWindow* rows = RowsWindow();
+    rows->Bind(wxEVT_LEFT_DOWN, &CLinkListView::OnLButtonDown, this);
+    rows->Bind(wxEVT_LEFT_DCLICK, &CLinkListView::OnLButtonDblClk, this);
+    rows->Bind(wxEVT_RIGHT_DOWN, &CLinkListView::OnRButtonDown, this);
+    Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CLinkListView::OnColumnBeginDrag, this);
+
+    for (int id : {int(wxID_FIND), int(ID_EDIT_FINDNEXT), int(ID_EDIT_SELECTALL), int(ID_EDIT_INVERTSELECTION),
+                   int(ID_UP), int(ID_DOWN), int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_PRINT),
+                   int(wxID_PREVIEW), int(ID_OPEN_IN_NEW_WINDOW), int(ID_LINK_ADD), int(ID_LINK_EDIT),
+                   int(ID_LINK_DELETE), int(ID_LINK_OPEN_IN_BROWSER), int(ID_LINK_SEND_EMAIL)}) {
+        Bind(wxEVT_MENU, &CLinkListView::OnCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CLinkListView::OnUpdateCommand, this, id);
+    }
+    Bind(wxEVT_MENU, &CLinkListView::OnCommand, this, ID_LINK_COLUMN_FIRST, ID_LINK_COLUMN_LAST);
+    Bind(EVT_LINK_LIST_NOTIFY, &CLinkListView::OnNotifyEvent, this);
+
+    // Link jobs post to this id from their threads; it is unregistered before the list goes, so later
+    // posts are dropped.
+    m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t lParam) {
+        if (message != WM_LINK_FOUND && message != WM_ROW_UPDATED)
+            return;
+        auto* event = new wxThreadEvent(EVT_LINK_LIST_NOTIFY);
+        event->SetInt(static_cast<int>(message));
+        event->SetPayload<void*>(wParam);
+        event->SetExtraLong(static_cast<long>(lParam));
+        wxQueueEvent(this, event);
+    });
+}
+
+CLinkListView::~CLinkListView()
+{
+    UnregisterNotifyTarget(m_notifyId);
 }
 
 void CLinkListView::OnInitialUpdate()
 {
     if (GetColumnCount() >= 2)
         return;
-    struct Column {
-        const char* title;
-        wxListColumnFormat format;
-    };
-    const Column columns[] = {
-        {"Link URL", wxLIST_FORMAT_LEFT}, {"Link Title", wxLIST_FORMAT_LEFT}, {"Rank", wxLIST_FORMAT_CENTRE},
-        {"Note", wxLIST_FORMAT_LEFT},     {"Email", wxLIST_FORMAT_LEFT},      {"IP Address", wxLIST_FORMAT_LEFT},
-    };
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kColumnCount; ++i) {
         const int width = g_appData.linkme_column_width[i];
-        InsertColumn(i, columns[i].title, columns[i].format, width > 0 ? width : 0);
+        InsertColumn(i, kColumns[i].title, kColumns[i].format, width > 0 ? width : 0);
     }
-    long row = 0;
-    for (LINKINFO* link : g_appData.m_arrLinks) {
+    std::vector<LINKINFO*> links;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        links = g_appData.m_arrLinks;
+    }
+    for (LINKINFO* link : links)
+        if (link)
+            AppendRow(link);
+    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
+        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
+}
+
+void CLinkListView::FillRow(long row, const LINKINFO* link)
+{
+    const RowTexts texts = ReadRow(link);
+    for (int col = 0; col < kColumnCount; ++col)
+        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+}
+
+void CLinkListView::AppendRow(LINKINFO* link)
+{
+    const long row = InsertItem(GetItemCount(), wxEmptyString);
+    FillRow(row, link);
+    SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(link));
+}
+
+std::string CLinkListView::RowAddress(long row) const
+{
+    return GetItemText(row, COL_URL).utf8_string();
+}
+
+CMainFrame* CLinkListView::Frame() const
+{
+    return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CLinkListView*>(this)));
+}
+
+void CLinkListView::MarkModified()
+{
+    if (CMainFrame* frame = Frame())
+        frame->MarkProjectModified();
+}
+
+bool CLinkListView::IsLinkJobRunning() const
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return false;
+    for (int timer : {TIMER_SEARCH_LINKS, TIMER_LINKS_REPORT, TIMER_LINK_CHECKS})
+        if (frame->IsJobTimerRunning(timer))
+            return true;
+    return false;
+}
+
+// ---- Adding, editing, deleting ----
+
+void CLinkListView::OnAdd()
+{
+    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    if (!link)
+        return;
+    CAddLinkDlg dlg(link, this);
+    if (dlg.ShowModal() != wxID_OK) {
+        std::free(link);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        g_appData.m_arrLinks.push_back(link);
+    }
+    AppendRow(link);
+    MarkModified();
+}
+
+void CLinkListView::OnEdit()
+{
+    const long row = FirstSelected();
+    LINKINFO* link = row != -1 ? RowLink(row) : nullptr;
+    if (!link)
+        return;
+    CAddLinkDlg dlg(link, this);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    FillRow(row, link);
+    MarkModified();
+}
+
+void CLinkListView::OnDelete()
+{
+    if (IsLinkJobRunning())
+        return;
+    std::vector<long> rows = SelectedRows();
+    std::sort(rows.rbegin(), rows.rend());
+    for (long row : rows) {
+        LINKINFO* link = RowLink(row);
+        if (link) {
+            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+            auto& links = g_appData.m_arrLinks;
+            auto it = std::find(links.begin(), links.end(), link);
+            if (it != links.end())
+                links.erase(it);
+            std::free(link);
+        }
+        DeleteItem(row);
+    }
+    MarkModified();
+}
+
+void CLinkListView::OnCopy()
+{
+    std::vector<std::string> addresses;
+    for (long row : SelectedRows())
+        if (RowLink(row))
+            addresses.push_back(RowAddress(row));
+    CopyLinesToClipboard(addresses);
+}
+
+void CLinkListView::OnCut()
+{
+    if (IsLinkJobRunning())
+        return;
+    OnCopy();
+    OnDelete();
+}
+
+// ---- Opening links ----
+
+int CLinkListView::FindTabShowing(const std::string& address) const
+{
+    CMainFrame* frame = Frame();
+    CBrowseView* pane = frame ? frame->GetBrowseView() : nullptr;
+    if (!pane)
+        return -1;
+    for (int i = 0; i < pane->GetTabCount(); ++i) {
+        const CIEView* view = pane->GetView(i);
+        if (view && (view->m_strCurrentURL == address || view->m_strCurrentURL == address + "/"))
+            return i;
+    }
+    return -1;
+}
+
+CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
+{
+    CMainFrame* frame = Frame();
+    CBrowseView* pane = frame ? frame->GetBrowseView() : nullptr;
+    // Only web pages: an imported or found "javascript:" or "file:" address opens nothing.
+    if (!pane || !IsOpenableWebAddress(address))
+        return nullptr;
+    // The list stays the active view and keeps the focus, so that Up and Down go on walking it.
+    wxWindow* focus = wxWindow::FindFocus();
+    CIEView* view = nullptr;
+    if (newTab || pane->GetTabCount() == 0) {
+        view = pane->OpenNewTab(address);
+    } else if ((view = pane->GetSelectedView())) {
+        // A link's page is somebody else's: the tab no longer fills forms for a site it showed before.
+        view->m_pSite = nullptr;
+        view->LoadFieldMap();
+        view->m_nStep = STEP_START;
+        view->Navigate(address);
+    }
+    frame->SetActiveView(this);
+    if (focus && wxWindow::FindFocus() != focus)
+        focus->SetFocus();
+    return view;
+}
+
+void CLinkListView::OnOpenInNewWindow()
+{
+    const long row = FirstSelected();
+    if (row != -1 && RowLink(row))
+        ShowInBrowser(RowAddress(row), true);
+}
+
+void CLinkListView::OnOpenInBrowser()
+{
+    const long row = FirstSelected();
+    if (row != -1 && RowLink(row))
+        OpenWebAddress(RowAddress(row));
+}
+
+void CLinkListView::OnSendEmail()
+{
+    const long row = FirstSelected();
+    if (row != -1 && RowLink(row))
+        OpenMailTo(GetItemText(row, COL_EMAIL).utf8_string());
+}
+
+void CLinkListView::OnUp()
+{
+    const long row = StepSelection(-1);
+    if (row != -1 && RowLink(row))
+        ShowInBrowser(RowAddress(row), false);
+}
+
+void CLinkListView::OnDown()
+{
+    const long row = StepSelection(1);
+    if (row != -1 && RowLink(row))
+        ShowInBrowser(RowAddress(row), false);
+}
+
+// ---- Import and export ----
+
+void CLinkListView::OnImportLinks()
+{
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT", "TEXT (*.TXT)|*.TXT",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    ImportLinksFromFile(ChosenPath(dialog));
+}
+
+void CLinkListView::ImportLinksFromFile(const std::string& path)
+{
+    std::vector<std::string> addresses;
+    if (!ReadLinkImportFile(path, addresses)) {
+        ShowMessage("Open import file error! ");
+        return;
+    }
+    const int32_t now = static_cast<int32_t>(std::time(nullptr));
+    for (const std::string& address : addresses) {
+        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
         if (!link)
-            continue;
-        InsertItem(row, wxString::FromUTF8(link->m_szlink));
-        SetItem(row, 1, wxString::FromUTF8(link->m_szlinktext));
-        SetItem(row, 2, link->m_pagerank == -1 ? wxString("-") : wxString::Format("%d", link->m_pagerank));
-        SetItem(row, 3, wxString::FromUTF8(link->m_sznote));
-        SetItem(row, 4, wxString::FromUTF8(link->m_email));
-        SetItem(row, 5, wxString::FromUTF8(link->m_ip));
-        SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(link));
-        ++row;
+            break;
+        CopyField(link->m_szlink, address);
+        link->m_addtime = now;
+        {
+            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+            g_appData.m_arrLinks.push_back(link);
+        }
+        AppendRow(link);
+        MarkModified();
     }
+}
+
+void CLinkListView::OnOutputLinksToFile()
+{
+    wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+                        "TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|XML File (*.XML)|*.XML|"
+                        "Excel File (*.XLSX)|*.XLSX",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    OutputLinksToFile(ChosenPath(dialog));
+}
+
+ExportTable CLinkListView::ExportSnapshot() const
+{
+    ExportTable table;
+    const int columns = GetColumnCount();
+    for (int col = 0; col < columns; ++col) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        ExportColumn column;
+        column.captionReadable = GetColumn(col, item);
+        column.caption = item.GetText().utf8_string();
+        column.width = GetColumnWidth(col);
+        table.columns.push_back(column);
+    }
+    for (long row = 0; row < GetItemCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int col = 0; col < columns; ++col)
+            cells.push_back(GetItemText(row, col).utf8_string());
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
+bool CLinkListView::OutputLinksToFile(const std::string& path)
+{
+    return ExportList(ExportSnapshot(), path);
+}
+
+// ---- Column chooser and context menu ----
+
+bool CLinkListView::IsColumnShown(int column) const
+{
+    return column >= 0 && column < 32 && m_bColumnShown[column] != 0;
+}
+
+void CLinkListView::ToggleColumn(int column)
+{
+    if (column < 0 || column >= GetColumnCount() || column >= 32)
+        return;
+    m_bColumnShown[column] = !m_bColumnShown[column];
+    const int shownWidth = column < kColumnCount ? kChooserWidths[column] : 88;
+    SetColumnWidth(column, m_bColumnShown[column] ? shownWidth : 0);
+}
+
+void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
+{
+    // A hidden column cannot be dragged open; only the chooser shows it again.
+    const int column = event.GetColumn();
+    if (column >= 0 && !IsColumnShown(column)) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void CLinkListView::PrepareContextMenu(long row)
+{
+    const long first = FirstSelected();
+    if (first != -1)
+        SetRowSelected(first, false);
+    if (row >= 0 && row < GetItemCount())
+        SelectAndFocus(row);
+}
+
+wxMenu* CLinkListView::BuildContextMenu() const
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_LINK_ADD, "Add");
+    menu->Append(ID_LINK_EDIT, "Edit");
+    menu->Append(ID_LINK_DELETE, "Delete");
+    menu->AppendSeparator();
+    menu->Append(wxID_CUT, "Cut");
+    menu->Append(wxID_COPY, "Copy");
+    menu->AppendSeparator();
+    menu->Append(ID_OPEN_IN_NEW_WINDOW, "Open in new window");
+    menu->Append(ID_LINK_OPEN_IN_BROWSER, "Open In Browser");
+    menu->Append(ID_LINK_SEND_EMAIL, "Send Email");
+    menu->AppendSeparator();
+    menu->Append(ID_IMPORT_LINKS, "Import Links From File");
+    menu->Append(ID_OUTPUT_LINKS, "Output Links  To File");
+    auto* columns = new wxMenu;
+    for (int col = 0; col < GetColumnCount() && col < 32; ++col) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        if (!GetColumn(col, item)) {
+            delete menu;
+            delete columns;
+            return nullptr;
+        }
+        columns->AppendCheckItem(ID_LINK_COLUMN_FIRST + col, item.GetText())->Check(IsColumnShown(col));
+    }
+    menu->AppendSeparator();
+    menu->AppendSubMenu(columns, "Item Select");
+    return menu;
+}
+
+// ---- Mouse ----
+
+void CLinkListView::OnLButtonDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row == -1 || !RowLink(row)) {
+        event.Skip();
+        return;
+    }
+    const std::string address = RowAddress(row);
+    const int tab = FindTabShowing(address);
+    if (tab != -1) {
+        // The page is open already: its tab comes to the front and the list's selection stays.
+        if (CMainFrame* frame = Frame()) {
+            frame->GetBrowseView()->SelectTab(tab);
+            frame->SetActiveView(this);
+        }
+        return;
+    }
+    ShowInBrowser(address, false);
+    event.Skip();
+}
+
+void CLinkListView::OnLButtonDblClk(wxMouseEvent& event)
+{
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row != -1 && RowLink(row))
+        ShowInBrowser(RowAddress(row), true);
+    event.Skip();
+}
+
+void CLinkListView::OnRButtonDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    PrepareContextMenu(HitTestCell(event.GetPosition(), nullptr));
+    wxMenu* menu = BuildContextMenu();
+    if (!menu) {
+        event.Skip();
+        return;
+    }
+    PopupMenu(menu, event.GetPosition());
+    delete menu;
+}
+
+// ---- Commands ----
+
+void CLinkListView::OnCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id >= ID_LINK_COLUMN_FIRST && id <= ID_LINK_COLUMN_LAST) {
+        ToggleColumn(id - ID_LINK_COLUMN_FIRST);
+        return;
+    }
+    switch (id) {
+    case wxID_FIND: OpenFindDialog(); break;
+    case ID_EDIT_FINDNEXT: FindNext(); break;
+    case ID_EDIT_SELECTALL: SelectAllRows(); break;
+    case ID_EDIT_INVERTSELECTION: InvertSelection(); break;
+    case ID_UP: OnUp(); break;
+    case ID_DOWN: OnDown(); break;
+    case wxID_CUT: OnCut(); break;
+    case wxID_COPY: OnCopy(); break;
+    case ID_OPEN_IN_NEW_WINDOW: OnOpenInNewWindow(); break;
+    case ID_LINK_ADD: OnAdd(); break;
+    case ID_LINK_EDIT: OnEdit(); break;
+    case ID_LINK_DELETE: OnDelete(); break;
+    case ID_LINK_OPEN_IN_BROWSER: OnOpenInBrowser(); break;
+    case ID_LINK_SEND_EMAIL: OnSendEmail(); break;
+    default: event.Skip();
+    }
+}
+
+void CLinkListView::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_EDIT_FINDNEXT:
+        event.Enable(CanFindNext());
+        break;
+    case wxID_PASTE:
+    case wxID_PRINT:
+    case wxID_PREVIEW:
+        event.Enable(false);
+        break;
+    case wxID_CUT:
+    case ID_LINK_DELETE:
+        event.Enable(!IsLinkJobRunning());
+        break;
+    default:
+        event.Enable(true);
+    }
+}
+
+// ---- Messages of link jobs ----
+
+void CLinkListView::OnNotifyEvent(wxThreadEvent& event)
+{
+    auto* link = static_cast<LINKINFO*>(event.GetPayload<void*>());
+    if (static_cast<uint32_t>(event.GetInt()) == WM_LINK_FOUND)
+        OnLinkFound(link);
+    else
+        OnRowUpdated(link, event.GetExtraLong());
+}
+
+void CLinkListView::OnLinkFound(LINKINFO* link)
+{
+    // A record no longer in the project (the message outlived its project) is not touched.
+    if (!link || !IsInLinkArray(link))
+        return;
+    AppendRow(link);
+}
+
+void CLinkListView::OnRowUpdated(LINKINFO* link, long index)
+{
+    if (!link)
+        return;
+    long row = index;
+    if (row < 0 || row >= GetItemCount() || RowLink(row) != link) {
+        row = -1;
+        for (long r = 0; r < GetItemCount(); ++r) {
+            if (RowLink(r) == link) {
+                row = r;
+                break;
+            }
+        }
+    }
+    if (row == -1 || !IsInLinkArray(link))
+        return;
+    const RowTexts texts = ReadRow(link);
+    for (int col : {int(COL_RANK), int(COL_EMAIL), int(COL_IP)})
+        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
 }

@@ -1,12 +1,108 @@
 #pragma once
 
 #include "ListViewBase.h"
+#include "core/Records.h"
+#include "workspace/ListExport.h"
 
-// The link list "Link To My Website": one row per back-link of the project, read-only. Adding,
-// editing, finding, importing and exporting links come with the link tools.
+#include <cstdint>
+#include <string>
+
+class CIEView;
+class CMainFrame;
+class wxMenu;
+
+// Commands of the link list's context menu (their historical numbers less 20000, as in CommandIds.h).
+enum {
+    ID_LINK_DELETE = 12793,
+    ID_LINK_OPEN_IN_BROWSER = 12795,
+    ID_LINK_EDIT = 12796,
+    ID_LINK_ADD = 12801,
+    ID_LINK_SEND_EMAIL = 12802,
+    // Show or hide column i: ID_LINK_COLUMN_FIRST + i.
+    ID_LINK_COLUMN_FIRST = 12001,
+    ID_LINK_COLUMN_LAST = 12032,
+};
+
+// The link list "Link To My Website": one row per back-link of the project. Links are added, edited,
+// deleted, cut and copied here, imported from a text file and exported; a click shows a link's page in
+// the browser pane, "Open In Browser" and "Send Email" go to the desktop's programs. Background link
+// jobs announce found links and changed rows through the list's notification target.
+//
+// Every change of the link array, and every read of a record that a worker may write, happens under
+// g_appData.m_mutexLinks. Delete and Cut are refused while a link job (back-link search, link checks,
+// links report) runs, so no worker holds a record that the list frees.
 class CLinkListView : public CListViewBase {
 public:
+    enum { COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP, kColumnCount };
+    // Widths of columns shown again through the chooser, by index.
+    static const int kChooserWidths[kColumnCount];
+
     explicit CLinkListView(wxWindow* parent, wxWindowID id = wxID_ANY);
+    ~CLinkListView() override;
+
     // Columns (a stored width of 0 or less hides its column) and rows from the project data.
     void OnInitialUpdate();
+
+    LINKINFO* RowLink(long row) const { return static_cast<LINKINFO*>(RowRecord(row)); }
+    // The id that link jobs post WM_LINK_FOUND and WM_ROW_UPDATED to (the list's window handle).
+    uint32_t GetNotifyId() const { return m_notifyId; }
+
+    // The commands.
+    void OnAdd();
+    void OnEdit();
+    void OnDelete();
+    void OnCut();
+    void OnCopy();
+    void OnOpenInNewWindow();
+    void OnOpenInBrowser();
+    void OnSendEmail();
+    void OnUp();
+    void OnDown();
+    // The file dialogs, then the import or export of the chosen file.
+    void OnImportLinks();
+    void OnOutputLinksToFile();
+    void ImportLinksFromFile(const std::string& path);
+    bool OutputLinksToFile(const std::string& path);
+    // The columns, widths and cell texts of the list as the export writes them.
+    ExportTable ExportSnapshot() const;
+
+    // The column chooser.
+    bool IsColumnShown(int column) const;
+    void ToggleColumn(int column);
+
+    // A right-click on the row (or on no row, -1): the first selected row loses its selection and the
+    // clicked row is selected. The context menu with one entry per column at the end.
+    void PrepareContextMenu(long row);
+    wxMenu* BuildContextMenu() const;
+
+    // A link job found a new link (already in the link array) or changed a record's rank, e-mail or IP
+    // address; the row that shows the record is found by the record, wherever sorting moved it.
+    void OnLinkFound(LINKINFO* link);
+    void OnRowUpdated(LINKINFO* link, long index);
+
+    // The browser tab whose page is the address (or the address with a final "/"), or -1.
+    int FindTabShowing(const std::string& address) const;
+    // Shows the address in the browser pane: in the selected tab (a new one when there is none) or in
+    // a new tab. Only http and https addresses are shown.
+    CIEView* ShowInBrowser(const std::string& address, bool newTab);
+    // True while a back-link search, link checks or the links report runs.
+    bool IsLinkJobRunning() const;
+
+private:
+    void AppendRow(LINKINFO* link);
+    void FillRow(long row, const LINKINFO* link);
+    std::string RowAddress(long row) const;
+    CMainFrame* Frame() const;
+    void MarkModified();
+
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnLButtonDblClk(wxMouseEvent& event);
+    void OnRButtonDown(wxMouseEvent& event);
+    void OnColumnBeginDrag(wxListEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnNotifyEvent(wxThreadEvent& event);
+
+    int32_t m_bColumnShown[32] = {};
+    uint32_t m_notifyId = 0;
 };

@@ -4,17 +4,22 @@
 #include "DomainDlg.h"
 #include "InternetOptionDlg.h"
 #include "ItemView.h"
+#include "LinkListView.h"
 #include "QuillmarkDoc.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
+#include "SubmitReport.h"
 #include "core/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 
 #include <wx/accel.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/filehistory.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
@@ -95,9 +100,8 @@ const std::map<int, const char*>& MenuTexts()
 
 // Commands whose parts are not in this program yet: they stay in the menu, disabled.
 const int kCommandsNotYetBuilt[] = {
-    ID_CREATE_SUBMIT_REPORT, ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
-    ID_ROI_CALCULATOR,
+    ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
+    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL, ID_ROI_CALCULATOR,
 };
 
 // Commands of the active list; disabled when the active view does not take them.
@@ -213,12 +217,22 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnEditWebsiteInfo, this, ID_EDIT_WEBSITE_INFO);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoSubmit, this, ID_AUTO_SUBMIT_ALL);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoSubmit, this, ID_AUTO_SUBMIT_UNSUCCESSFUL);
+    Bind(wxEVT_MENU, &CMainFrame::OnCreateSubmitReport, this, ID_CREATE_SUBMIT_REPORT);
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_PAGERANK_STOP);
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_LINKS_STOP);
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOption, this, ID_INTERNET_OPTION);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_STATUS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewItem, this, ID_VIEW_ITEM_SITES, ID_VIEW_ITEM_LINKS);
+    // Import and export act on the link list whichever view is active.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_itemView && m_itemView->m_pLinkList)
+            m_itemView->m_pLinkList->OnImportLinks();
+    }, ID_IMPORT_LINKS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_itemView && m_itemView->m_pLinkList)
+            m_itemView->m_pLinkList->OnOutputLinksToFile();
+    }, ID_OUTPUT_LINKS);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
     g_signal_connect(GetHandle(), "set-focus", G_CALLBACK(OnWindowSetFocus), this);
@@ -645,6 +659,33 @@ void CMainFrame::OnAutoSubmit(wxCommandEvent& event)
     RunAutoSubmitDialog(sites);
     MarkProjectModified();
     RefreshSiteStates();
+}
+
+void CMainFrame::OnCreateSubmitReport(wxCommandEvent&)
+{
+    // A proposed name of "*.HTM" means none: the file chooser would take the star for a name.
+    std::string name = SubmitReportDefaultName(g_appData.m_szurl);
+    if (name.rfind('*', 0) == 0)
+        name.clear();
+    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(name), "HTML (*.HTML)|*.HTML",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxFileName path(dialog.GetPath());
+    if (!path.HasExt())
+        path.SetExt("HTML");
+    CreateSubmitReport(path.GetFullPath().utf8_string());
+}
+
+bool CMainFrame::CreateSubmitReport(const std::string& path)
+{
+    if (!m_itemView || !m_itemView->m_pSiteList)
+        return false;
+    // A report that could not be written has been reported; nothing is opened then.
+    if (!m_itemView->m_pSiteList->WriteSubmitReport(path))
+        return false;
+    OpenFilePath(path);
+    return true;
 }
 
 void CMainFrame::OnEditWebsiteInfo(wxCommandEvent&)

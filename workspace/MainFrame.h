@@ -65,6 +65,9 @@ public:
     // The sites of "Auto Submit To All Sites" (or, with unsuccessfulOnly, "... To Unsuccessful Sites").
     static std::vector<SEARCHENGINE*> SitesToSubmit(bool unsuccessfulOnly);
     void MarkProjectModified();
+    // Writes the submission report of the site list to the path and opens it; false, with nothing
+    // opened, when it could not be written.
+    bool CreateSubmitReport(const std::string& path);
 
     // Job timers: a job command counts its job, then starts its timer; each tick animates the
     // message pane and reports the end once no counted job runs.
@@ -91,6 +94,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnEditWebsiteInfo(wxCommandEvent& event);
+    void OnCreateSubmitReport(wxCommandEvent& event);
     void OnAutoSubmit(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void OnInternetOption(wxCommandEvent& event);

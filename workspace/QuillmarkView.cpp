@@ -2,8 +2,14 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "ListReportTable.h"
+#include "QuillmarkDoc.h"
+#include "SubmitReport.h"
 #include "core/AppData.h"
 #include "core/MessageBox.h"
+#include "core/TextUtil.h"
+
+#include <wx/app.h>
 
 #include <wx/menu.h>
 #include <wx/toplevel.h>
@@ -18,9 +24,32 @@ CQuillmarkView::CQuillmarkView(wxWindow* parent, wxWindowID id)
     rows->Bind(wxEVT_RIGHT_DOWN, &CQuillmarkView::OnRButtonDown, this);
 
     for (int id : {int(wxID_FIND), int(ID_EDIT_FINDNEXT), int(ID_EDIT_SELECTALL), int(ID_EDIT_INVERTSELECTION),
-                   int(ID_UP), int(ID_DOWN), int(ID_AUTO_SUBMIT_SELECTED), int(ID_OPEN_IN_NEW_WINDOW)}) {
+                   int(ID_UP), int(ID_DOWN), int(ID_AUTO_SUBMIT_SELECTED), int(ID_OPEN_IN_NEW_WINDOW),
+                   int(wxID_PRINT), int(wxID_PREVIEW)}) {
         Bind(wxEVT_MENU, &CQuillmarkView::OnCommand, this, id);
         Bind(wxEVT_UPDATE_UI, &CQuillmarkView::OnUpdateCommand, this, id);
+    }
+
+    // The state editor: its three entries; a choice is written into the site's record, and a change
+    // marks the project modified.
+    m_stateEditor = new CCellComboBox;
+    if (m_stateEditor->Create(this, 0, wxID_ANY)) {
+        for (const std::string* text : {&g_appData.m_strUnSubmit, &g_appData.m_strSubmitOK, &g_appData.m_strSubmitError})
+            m_stateEditor->Append(wxString::FromUTF8(*text));
+        m_stateEditor->SetRecordWriter([](void* record, const std::string& text) {
+            auto* site = static_cast<SEARCHENGINE*>(record);
+            if (text == site->szstate)
+                return false;
+            CopyField(site->szstate, text);
+            return true;
+        });
+        m_stateEditor->SetModifiedMarker([this] {
+            if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+                frame->MarkProjectModified();
+        });
+    } else {
+        delete m_stateEditor;
+        m_stateEditor = nullptr;
     }
 }
 
@@ -53,6 +82,47 @@ void CQuillmarkView::OnInitialUpdate()
         SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(site));
         ++row;
     }
+    InitPrinter();
+}
+
+void CQuillmarkView::InitPrinter()
+{
+    m_printer.SetListCtrl(this);
+    m_printer.SetView(this);
+    m_printer.SetTitle(wxTheApp ? wxTheApp->GetAppDisplayName().utf8_string() : std::string());
+    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+    m_printer.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+}
+
+bool CQuillmarkView::WriteSubmitReport(const std::string& path)
+{
+    SubmitReportData data;
+    data.headingLabel = "Website";
+    data.headingValue = g_appData.m_szurl;
+    data.details = {
+        {"Title", g_appData.m_title},
+        {"Contact Email", g_appData.m_email},
+        {"First Name", g_appData.m_firstname},
+        {"Last Name", g_appData.m_lastname},
+        {"Country", g_appData.m_country},
+        {"Category", g_appData.m_category},
+        {"Telephone", g_appData.m_telephone},
+        {"Keyword", g_appData.m_keyword},
+        {"Descript (Short)", g_appData.m_shortdescript},
+        {"Descript (Long)", g_appData.m_longdescript},
+    };
+    data.when = std::time(nullptr);
+    CollectSubmitReportTable(*this, [](void* record, std::string& state, std::string& message) {
+        const auto* site = static_cast<const SEARCHENGINE*>(record);
+        state = site->szstate;
+        message = site->szerrormsg;
+    }, data);
+    if (!WriteSubmitReportFile(path, data, g_appData.m_strUnSubmit, g_appData.m_strSubmitError)) {
+        ShowMessage("Create file error!");
+        return false;
+    }
+    return true;
 }
 
 void CQuillmarkView::RefreshStates()
@@ -126,8 +196,11 @@ void CQuillmarkView::OnLButtonDown(wxMouseEvent& event)
     BecomeActive();
     int column = -1;
     const long row = HitTestCell(event.GetPosition(), &column);
-    // A click on the "Submit State" cell belongs to the state editor, which comes with the in-place
-    // cell editors; until then it is an ordinary click.
+    // A click on the "Submit State" cell opens the state editor there; the selection stays.
+    if (row != -1 && column == COL_STATE && m_stateEditor) {
+        m_stateEditor->BeginEdit(row, COL_STATE);
+        return;
+    }
     if (row != -1) {
         SEARCHENGINE* site = RowSite(row);
         if (!site)
@@ -191,6 +264,12 @@ void CQuillmarkView::OnCommand(wxCommandEvent& event)
             frame->MarkProjectModified();
             RefreshStates();
         }
+        break;
+    case wxID_PRINT:
+        m_printer.Print(this);
+        break;
+    case wxID_PREVIEW:
+        m_printer.Preview(this);
         break;
     case ID_OPEN_IN_NEW_WINDOW:
         if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CellComboBox.h"
+#include "ListPrinter.h"
 #include "ListViewBase.h"
 #include "core/Records.h"
 
@@ -38,10 +40,23 @@ public:
     void OnUp();
     void OnDown();
 
+    // The HTML submission report of this list; false, after "Create file error!", when the file
+    // could not be written.
+    bool WriteSubmitReport(const std::string& path);
+
+    CListPrinter& GetPrinter() { return m_printer; }
+    // The in-place editor of the "Submit State" column.
+    CCellComboBox* GetStateEditor() const { return m_stateEditor; }
+
 private:
+    // The printer takes the list, the program's name and the project's title of this moment.
+    void InitPrinter();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
     void OnRButtonDown(wxMouseEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+
+    CListPrinter m_printer;
+    CCellComboBox* m_stateEditor = nullptr;
 };

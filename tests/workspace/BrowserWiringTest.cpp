@@ -200,10 +200,10 @@ TEST_F(EngineWiring, BrowserButtonsActOnTheSelectedTab)
     SendCommand(ID_BROWSER_FORWARD);
     EXPECT_TRUE(Loaded(tab, second->szurl));
 
-    // Print preview belongs to the active view: the browser pane's tab, not the site list (whose
-    // printing comes with list printing). A click into the page makes the tab the active view.
+    // Print preview belongs to the active view: the site list, or the browser pane's tab once a click
+    // into the page makes the tab the active view.
     EXPECT_EQ(Frame()->GetActiveView(), list);
-    EXPECT_FALSE(IsCommandEnabled(wxID_PREVIEW));
+    EXPECT_TRUE(IsCommandEnabled(wxID_PREVIEW));
     EXPECT_TRUE(IsCommandEnabled(wxID_FIND));
     wxUIActionSimulator mouse;
     mouse.MouseMove(tab->GetScreenRect().GetPosition() + wxPoint(300, 400));

@@ -59,7 +59,7 @@ TEST_F(DomainDlgTest, NewProjectStartsEmptyWithUsaAndBusiness)
     EXPECT_EQ(List(dialog, CDomainDlg::IDC_CATEGORY_ADDON)->GetCount(), 485u);
     EXPECT_EQ(List(dialog, CDomainDlg::IDC_CATEGORY_ADDON)->GetSelection(), wxNOT_FOUND);
     // Reading the website's own page is not part of the program yet.
-    EXPECT_FALSE(dialog.FindWindow(CDomainDlg::IDC_GET_FROM_WEB)->IsEnabled());
+    EXPECT_TRUE(dialog.FindWindow(CDomainDlg::IDC_GET_FROM_WEB)->IsEnabled());
 
     // OK of a new project's dialog leaves the open project alone; the document stores the details.
     const int result = Run(dialog, [](CDomainDlg& d) {

@@ -260,7 +260,7 @@ TEST_F(MainWindow, StatusBarHasThreePanesAndTheJobProgressBar)
 TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
 {
     // Parts of the program still to come: in the menu, disabled.
-    for (int id : std::initializer_list<int>{ID_CREATE_SUBMIT_REPORT, ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
+    for (int id : std::initializer_list<int>{ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
                    ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
                    ID_ROI_CALCULATOR, int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
@@ -270,10 +270,11 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
 
     // The site list is the active view after start-up: its list commands are enabled and act on it.
     ASSERT_EQ(Frame()->GetActiveView(), SiteList());
-    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN})
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN,
+                                             int(wxID_PRINT), int(wxID_PREVIEW)})
         EXPECT_TRUE(IsCommandEnabled(id)) << id;
     EXPECT_FALSE(IsCommandEnabled(ID_EDIT_FINDNEXT));
-    for (int id : std::initializer_list<int>{int(wxID_CUT), int(wxID_COPY), int(wxID_PRINT), int(wxID_PREVIEW)})
+    for (int id : std::initializer_list<int>{int(wxID_CUT), int(wxID_COPY)})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
     SendCommand(ID_EDIT_SELECTALL);
     EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);

@@ -1,0 +1,186 @@
+// "Get From Web" in the website-details dialog: the page read from loopback servers through the
+// progress dialog, and what reaches the dialog's fields.
+
+#include "AppHarness.h"
+
+#include "core/AppData.h"
+#include "core/TextUtil.h"
+#include "tests/support/LoopbackServer.h"
+#include "workspace/DomainDlg.h"
+#include "workspace/HTMLGetDlg.h"
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+class GetFromWebTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(false);
+        InitStateTexts();
+        CopyField(g_appData.m_title, "Stored Title");
+        CopyField(g_appData.m_keyword, "stored words");
+        CopyField(g_appData.m_longdescript, "Stored long.");
+        CopyField(g_appData.m_shortdescript, "Stored short.");
+        auto& s = server.Server();
+        s.Get("/shop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><title>Example Shop</title><meta name=keywords content='shop, bread'>"
+                            "<meta name=description content=\"Fresh bread daily.\"></head><body></body></html>",
+                            "text/html");
+        });
+        s.Get("/latin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><head><meta charset=windows-1252><title>Caf\xE9 M\xFCller</title></head></html>",
+                            "text/html");
+        });
+        s.Get("/mentions", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<meta name=\"description\" content=\"Our keywords are bread\">", "text/html");
+        });
+        s.Get("/long-title", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<title>" + std::string(100, 'T') + "</title>", "text/html");
+        });
+        s.Get("/gone", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<title>Not Found</title>", "text/html");
+        });
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    const std::string start = "<html><head><title>Never Finished</title>";
+                    return sink.write(start.data(), start.size());
+                }
+                while (!released && sink.is_writable())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                sink.done();
+                return true;
+            });
+        });
+        server.Start();
+    }
+    void TearDown() override
+    {
+        released = true;
+        server.Stop();
+    }
+
+    struct Fields {
+        std::string title, keyword, longdescript, shortdescript;
+        bool operator==(const Fields&) const = default;
+    };
+
+    static wxTextCtrl* Edit(CDomainDlg& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
+    static Fields Shown(CDomainDlg& d)
+    {
+        return {Edit(d, CDomainDlg::IDC_TITLE)->GetValue().utf8_string(),
+                Edit(d, CDomainDlg::IDC_KEYWORD)->GetValue().utf8_string(),
+                Edit(d, CDomainDlg::IDC_LONGDESCRIPT)->GetValue().utf8_string(),
+                Edit(d, CDomainDlg::IDC_SHORTDESCRIPT)->GetValue().utf8_string()};
+    }
+
+    // Types the address, presses "Get From Web" inside the details dialog's modal loop and returns the
+    // fields shown afterwards. onProgress drives the progress dialog; without it, it runs to its end.
+    Fields GetFromWeb(const std::string& url, std::function<void(CHTMLGetDLG*)> onProgress = {})
+    {
+        CDomainDlg dialog(false, nullptr);
+        Fields shown;
+        DialogAnswerer answers([&](wxDialog* d) {
+            if (d == &dialog) {
+                d->CallAfter([&] {
+                    Edit(dialog, CDomainDlg::IDC_URL)->ChangeValue(wxString::FromUTF8(url));
+                    PressButton(&dialog, CDomainDlg::IDC_GET_FROM_WEB);
+                    shown = Shown(dialog);
+                    dialog.EndModal(wxID_CANCEL);
+                });
+                return int(wxID_NONE);
+            }
+            auto* progress = dynamic_cast<CHTMLGetDLG*>(d);
+            EXPECT_NE(progress, nullptr) << d->GetTitle();
+            if (progress && onProgress)
+                progress->CallAfter([progress, onProgress] { onProgress(progress); });
+            return int(wxID_NONE);
+        });
+        dialog.ShowModal();
+        return shown;
+    }
+
+    LoopbackServer server;
+    std::atomic<bool> released{false};
+    const Fields stored{"Stored Title", "stored words", "Stored long.", "Stored short."};
+};
+
+TEST_F(GetFromWebTest, PagesFillOnlyWhatTheySupply)
+{
+    LoopbackServer closed;
+    closed.Start();
+    const std::string closedUrl = closed.Url("/");
+    closed.Stop();
+    const std::string fail = "Can not connect to the website!";
+    const struct {
+        std::string url;
+        Fields expected;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {server.Url("/shop"), {"Example Shop", "shop, bread", "Fresh bread daily.", "Example Shop"}, {}},
+        {server.Url("/latin"), {"Caf\xC3\xA9 M\xC3\xBCller", "stored words", "Stored long.", "Caf\xC3\xA9 M\xC3\xBCller"}, {}},
+        {server.Url("/mentions"), {"Stored Title", "stored words", "Our keywords are bread", "Stored short."}, {}},
+        {server.Url("/gone"), stored, {fail}},
+        {closedUrl, stored, {fail}},
+        {"ftp://127.0.0.1/", stored, {fail}},
+        {"", stored, {"Please input the website url!"}},
+    };
+    for (const auto& c : cases) {
+        RecordedMessages().clear();
+        EXPECT_EQ(GetFromWeb(c.url), c.expected) << c.url;
+        EXPECT_EQ(RecordedMessages(), c.messages) << c.url;
+    }
+    // Nothing reaches the project before OK.
+    EXPECT_STREQ(g_appData.m_title, "Stored Title");
+}
+
+TEST_F(GetFromWebTest, ALongTitleIsShownWholeAndOkThenWarns)
+{
+    CDomainDlg dialog(false, nullptr);
+    std::string shortShown;
+    bool stillOpen = false;
+    DialogAnswerer answers([&](wxDialog* d) {
+        if (d == &dialog) {
+            d->CallAfter([&] {
+                Edit(dialog, CDomainDlg::IDC_URL)->ChangeValue(wxString::FromUTF8(server.Url("/long-title")));
+                PressButton(&dialog, CDomainDlg::IDC_GET_FROM_WEB);
+                shortShown = Edit(dialog, CDomainDlg::IDC_SHORTDESCRIPT)->GetValue().utf8_string();
+                PressButton(&dialog, wxID_OK);
+                stillOpen = dialog.IsModal();
+                dialog.EndModal(wxID_CANCEL);
+            });
+        }
+        return int(wxID_NONE);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(shortShown, std::string(100, 'T'));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Please enter no more than 80 characters."});
+}
+
+TEST_F(GetFromWebTest, ClosingTheProgressDialogEndsAStalledRead)
+{
+    bool sawProgress = false;
+    wxString caption;
+    const Fields shown = GetFromWeb(server.Url("/stall"), [&](CHTMLGetDLG* progress) {
+        // Once the start of the page has arrived and the server has gone silent, the user closes it.
+        sawProgress = PumpUntil([&] { return progress->GetStatus()->GetLabel().StartsWith("Reading page"); },
+                                std::chrono::seconds(20));
+        caption = progress->GetTitle();
+        progress->Close();
+    });
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(caption, server.Url("/stall"));
+    EXPECT_EQ(shown, stored);
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,542 @@
+// The link list: its columns, the link dialog, deleting and cutting, opening links, import and export,
+// and the messages of link jobs, driven in Quillmark's real main window.
+
+#include "AppHarness.h"
+#include "tests/core/EngineTestSupport.h"
+
+#include "core/AppData.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "platform/AtomicFile.h"
+#include "platform/NotifyTarget.h"
+#include "workspace/AddLinkDlg.h"
+#include "workspace/CommandIds.h"
+#include "workspace/ItemView.h"
+#include "workspace/LinkListView.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+struct LinkSpec {
+    LinkSpec(std::string u, std::string t = "", int r = 0, std::string e = "", std::string i = "")
+        : url(std::move(u)), title(std::move(t)), rank(r), email(std::move(e)), ip(std::move(i))
+    {
+    }
+    std::string url;
+    std::string title;
+    int rank;
+    std::string email;
+    std::string ip;
+};
+
+class LinkListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(true);
+        DialogAnswerer answers([](wxDialog* dialog) {
+            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(StartProgram());
+        ASSERT_NE(Frame(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (Frame())
+            QuitProgram();
+        RecordedOpens().clear();
+    }
+
+    // The project gets these links and the link list is built again from them.
+    void UseLinks(const std::vector<LinkSpec>& specs)
+    {
+        for (const LinkSpec& spec : specs) {
+            auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+            CopyField(link->m_szlink, spec.url);
+            CopyField(link->m_szlinktext, spec.title);
+            CopyField(link->m_email, spec.email);
+            CopyField(link->m_ip, spec.ip);
+            link->m_pagerank = spec.rank;
+            g_appData.m_arrLinks.push_back(link);
+        }
+        Frame()->GetItemView()->RecreateTabs();
+        Frame()->GetItemView()->SelectTab("Link To My Website");
+        list = Frame()->GetItemView()->m_pLinkList;
+        ASSERT_NE(list, nullptr);
+        Frame()->SetActiveView(list);
+        Doc()->Modify(false);
+    }
+
+    std::string Cell(long row, int col) const { return list->GetItemText(row, col).utf8_string(); }
+    std::vector<std::string> Column(int col) const
+    {
+        std::vector<std::string> texts;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            texts.push_back(Cell(row, col));
+        return texts;
+    }
+    std::vector<std::string> ArrayUrls() const
+    {
+        std::vector<std::string> urls;
+        for (const LINKINFO* link : g_appData.m_arrLinks)
+            urls.push_back(link->m_szlink);
+        return urls;
+    }
+    void SelectOnly(std::initializer_list<long> rows)
+    {
+        for (long row : list->SelectedRows())
+            list->SetRowSelected(row, false);
+        for (long row : rows)
+            list->SetRowSelected(row, true);
+    }
+    void SortBy(int column)
+    {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+        click.SetEventObject(list);
+        click.m_col = column;
+        list->GetEventHandler()->ProcessEvent(click);
+    }
+    // A mouse event on the middle of the row, as the list's rows window receives it.
+    void MouseOnRow(wxEventType type, long row)
+    {
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(row, rect));
+        wxMouseEvent event(type);
+        event.SetPosition(list->ItemPointToRows(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+        event.SetEventObject(list->RowsWindow());
+        list->RowsWindow()->GetEventHandler()->ProcessEvent(event);
+    }
+    static std::string ClipboardText()
+    {
+        wxClipboardLocker locker;
+        wxTextDataObject data;
+        if (!locker || !wxTheClipboard->GetData(data))
+            return "(none)";
+        return data.GetText().utf8_string();
+    }
+    // A link job as the frame runs one: counted, with its timer going.
+    void StartLinkJob()
+    {
+        Frame()->SetJobTimerPeriod(TIMER_LINK_CHECKS, std::chrono::hours(1));
+        g_appData.m_nRunningJobs = 1;
+        Frame()->StartJobTimer(TIMER_LINK_CHECKS);
+    }
+    void EndLinkJob()
+    {
+        g_appData.m_nRunningJobs = 0;
+        Frame()->OnJobTimerTick(TIMER_LINK_CHECKS);
+    }
+
+    CLinkListView* list = nullptr;
+};
+
+TEST_F(LinkListTest, ColumnsRowsAndTheColumnChooser)
+{
+    UseLinks({{"http://a.test/", "A page", -1, "a@a.test", "10.0.0.1"}, {"http://b.test/", "", 4}});
+    ASSERT_EQ(list->GetColumnCount(), 6);
+    const char* titles[] = {"Link URL", "Link Title", "Rank", "Note", "Email", "IP Address"};
+    const int widths[] = {330, 0, 40, 0, 0, 0};
+    for (int col = 0; col < 6; ++col) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(list->GetColumn(col, item));
+        EXPECT_EQ(item.GetText(), titles[col]);
+        EXPECT_EQ(list->GetColumnWidth(col), widths[col]) << col;
+        EXPECT_EQ(list->IsColumnShown(col), widths[col] > 0) << col;
+    }
+    EXPECT_EQ(Column(CLinkListView::COL_RANK), (std::vector<std::string>{"-", "4"}));
+    EXPECT_EQ(Cell(0, CLinkListView::COL_IP), "10.0.0.1");
+    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "a@a.test");
+
+    // The chooser's entries: one per column, checked when shown.
+    std::unique_ptr<wxMenu> menu(list->BuildContextMenu());
+    ASSERT_NE(menu, nullptr);
+    for (int col = 0; col < 6; ++col) {
+        wxMenuItem* item = menu->FindItem(ID_LINK_COLUMN_FIRST + col);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemLabelText(), titles[col]);
+        EXPECT_EQ(item->IsChecked(), widths[col] > 0);
+    }
+
+    // Shown again through the chooser, a column gets its fixed width whatever it had before.
+    wxCommandEvent choose(wxEVT_MENU, ID_LINK_COLUMN_FIRST + int(CLinkListView::COL_NOTE));
+    list->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(list->GetColumnWidth(CLinkListView::COL_NOTE), 48);
+    list->ToggleColumn(CLinkListView::COL_URL);
+    EXPECT_EQ(list->GetColumnWidth(CLinkListView::COL_URL), 0);
+    list->ToggleColumn(CLinkListView::COL_URL);
+    EXPECT_EQ(list->GetColumnWidth(CLinkListView::COL_URL), 88);
+
+    // A hidden column cannot be dragged open; a shown one can.
+    for (int col : {int(CLinkListView::COL_TITLE), int(CLinkListView::COL_NOTE)}) {
+        wxListEvent drag(wxEVT_LIST_COL_BEGIN_DRAG, list->GetId());
+        drag.SetEventObject(list);
+        drag.m_col = col;
+        list->GetEventHandler()->ProcessEvent(drag);
+        EXPECT_EQ(drag.IsAllowed(), list->IsColumnShown(col)) << col;
+    }
+}
+
+TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
+{
+    UseLinks({{"http://old.test/", "Old"}});
+    LINKINFO* old = g_appData.m_arrLinks[0];
+    CopyField(old->m_status, "checked");
+    old->m_addtime = 1234;
+
+    auto edit = [](wxDialog* dialog, int id, const std::string& text) {
+        static_cast<wxTextCtrl*>(dialog->FindWindow(id))->ChangeValue(wxString::FromUTF8(text));
+    };
+    // Add: OK without an address keeps the dialog open with the message; then a real one.
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            EXPECT_EQ(dialog->GetTitle(), "Link URL");
+            dialog->CallAfter([&, dialog] {
+                PressButton(dialog, wxID_OK);
+                EXPECT_TRUE(dialog->IsModal());
+                edit(dialog, CAddLinkDlg::IDC_LINK, "http://new.test/");
+                edit(dialog, CAddLinkDlg::IDC_LINKTEXT, "New");
+                edit(dialog, CAddLinkDlg::IDC_NOTE, "ask for a swap");
+                PressButton(dialog, wxID_OK);
+            });
+            return int(wxID_NONE);
+        });
+        wxCommandEvent add(wxEVT_MENU, ID_LINK_ADD);
+        list->GetEventHandler()->ProcessEvent(add);
+    }
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Please input the Link URL!"});
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 2u);
+    const LINKINFO* added = g_appData.m_arrLinks[1];
+    EXPECT_EQ(list->RowLink(1), added);
+    EXPECT_STREQ(added->m_sznote, "ask for a swap");
+    EXPECT_NE(added->m_addtime, 0);
+    EXPECT_EQ(Cell(1, CLinkListView::COL_RANK), "0");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Cancel frees the new record and adds nothing.
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_CANCEL); });
+        list->OnAdd();
+    }
+    EXPECT_EQ(g_appData.m_arrLinks.size(), 2u);
+
+    // Edit: the texts change, the time added and the status stay.
+    Doc()->Modify(false);
+    SelectOnly({0});
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            dialog->CallAfter([&, dialog] {
+                EXPECT_EQ(static_cast<wxTextCtrl*>(dialog->FindWindow(CAddLinkDlg::IDC_LINKTEXT))->GetValue(), "Old");
+                edit(dialog, CAddLinkDlg::IDC_LINKTEXT, "Renamed");
+                edit(dialog, CAddLinkDlg::IDC_EMAIL, "web@old.test");
+                PressButton(dialog, wxID_OK);
+            });
+            return int(wxID_NONE);
+        });
+        wxCommandEvent editCommand(wxEVT_MENU, ID_LINK_EDIT);
+        list->GetEventHandler()->ProcessEvent(editCommand);
+    }
+    EXPECT_STREQ(old->m_szlinktext, "Renamed");
+    EXPECT_STREQ(old->m_status, "checked");
+    EXPECT_EQ(old->m_addtime, 1234);
+    EXPECT_EQ(Cell(0, CLinkListView::COL_TITLE), "Renamed");
+    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "web@old.test");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Edit with nothing selected does nothing.
+    SelectOnly({});
+    list->OnEdit();
+}
+
+TEST_F(LinkListTest, DeleteAfterSortingRightClickAndTheRuleForRunningJobs)
+{
+    UseLinks({{"http://c.test/"}, {"http://a.test/"}, {"http://d.test/"}, {"http://b.test/"}});
+    SortBy(CLinkListView::COL_URL);
+    ASSERT_EQ(Column(0), (std::vector<std::string>{"http://a.test/", "http://b.test/", "http://c.test/", "http://d.test/"}));
+    // The array keeps its order.
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://c.test/", "http://a.test/", "http://d.test/", "http://b.test/"}));
+
+    // A right-click with rows 0 and 1 selected on row 3: row 0 loses its selection, row 3 joins.
+    SelectOnly({0, 1});
+    list->PrepareContextMenu(3);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{1, 3}));
+
+    // While a link job runs, Delete and Cut are refused.
+    StartLinkJob();
+    EXPECT_FALSE(IsCommandEnabled(wxID_CUT));
+    list->OnDelete();
+    list->OnCut();
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(g_appData.m_arrLinks.size(), 4u);
+    EndLinkJob();
+    EXPECT_TRUE(IsCommandEnabled(wxID_CUT));
+
+    wxCommandEvent del(wxEVT_MENU, ID_LINK_DELETE);
+    list->GetEventHandler()->ProcessEvent(del);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"http://a.test/", "http://c.test/"}));
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://c.test/", "http://a.test/"}));
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(LinkListTest, CopyAndCutPutTheAddressesOnTheClipboard)
+{
+    UseLinks({{"http://one.test/"}, {"http://two.test/"}, {"http://three.test/"}});
+    EXPECT_FALSE(IsCommandEnabled(wxID_PASTE));
+    SelectOnly({0, 2});
+    SendCommand(wxID_COPY);
+    EXPECT_EQ(ClipboardText(), "http://one.test/\r\nhttp://three.test/\r\n");
+    EXPECT_EQ(list->GetItemCount(), 3);
+
+    SelectOnly({1});
+    SendCommand(wxID_CUT);
+    EXPECT_EQ(ClipboardText(), "http://two.test/\r\n");
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://one.test/", "http://three.test/"}));
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+TEST_F(LinkListTest, OpenInBrowserAndSendEmailGoThroughTheOpeningHelper)
+{
+    UseLinks({{"http://web.test/page", "", 0, "owner@web.test"},
+              {"javascript:alert('http')", "", 0, "x@y.test?cc=other@z.test"},
+              {"file:///etc/passwd", "", 0, "Bob <bob@x.test>"}});
+    RecordedOpens().clear();
+    const struct {
+        long row;
+        int command;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {0, ID_LINK_OPEN_IN_BROWSER, {"http://web.test/page"}},
+        {0, ID_LINK_SEND_EMAIL, {"mailto:owner@web.test"}},
+        {1, ID_LINK_OPEN_IN_BROWSER, {}},
+        {1, ID_LINK_SEND_EMAIL, {}},
+        {2, ID_LINK_OPEN_IN_BROWSER, {}},
+        {2, ID_LINK_SEND_EMAIL, {}},
+        {-1, ID_LINK_OPEN_IN_BROWSER, {}},
+    };
+    for (const auto& c : cases) {
+        RecordedOpens().clear();
+        if (c.row == -1)
+            SelectOnly({});
+        else
+            SelectOnly({c.row});
+        wxCommandEvent command(wxEVT_MENU, c.command);
+        list->GetEventHandler()->ProcessEvent(command);
+        EXPECT_EQ(RecordedOpens(), c.opened) << c.row << " " << c.command;
+    }
+    // Neither kind of address reaches the browser pane either.
+    SelectOnly({1});
+    SendCommand(ID_OPEN_IN_NEW_WINDOW);
+    EXPECT_EQ(Frame()->GetBrowseView()->GetTabCount(), 0);
+}
+
+TEST_F(LinkListTest, ClicksShowLinksInTheBrowserPane)
+{
+    engine_test::FixtureServer server;
+    // The root address without its final "/": the tab's address has it.
+    const std::string root = server.Url("/").substr(0, server.Url("/").size() - 1);
+    const std::string form = server.Url("/form/any");
+    UseLinks({{root}, {form}, {server.Url("/form/other")}});
+    CBrowseView* pane = Frame()->GetBrowseView();
+    ASSERT_EQ(pane->GetTabCount(), 0);
+
+    // A click with no tab opens one; a double-click opens another.
+    MouseOnRow(wxEVT_LEFT_DOWN, 0);
+    ASSERT_EQ(pane->GetTabCount(), 1);
+    MouseOnRow(wxEVT_LEFT_DCLICK, 1);
+    ASSERT_EQ(pane->GetTabCount(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetView(0)->m_strCurrentURL == root + "/" &&
+                                       pane->GetView(1)->m_strCurrentURL == form; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(Frame()->GetActiveView(), list);
+
+    // A click on a row whose page a tab shows (also with the final "/") selects that tab and leaves
+    // the list's selection as it was.
+    SelectOnly({2});
+    MouseOnRow(wxEVT_LEFT_DOWN, 0);
+    EXPECT_EQ(pane->GetSelectedView(), pane->GetView(0));
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{2});
+    MouseOnRow(wxEVT_LEFT_DOWN, 1);
+    EXPECT_EQ(pane->GetSelectedView(), pane->GetView(1));
+
+    // Another row's page opens in the selected tab.
+    MouseOnRow(wxEVT_LEFT_DOWN, 2);
+    EXPECT_EQ(pane->GetTabCount(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return pane->GetView(1)->m_strCurrentURL == server.Url("/form/other"); },
+                          std::chrono::seconds(20)));
+
+    // Up on the first row keeps it; Down on the last keeps the last; each shows its row's page.
+    SelectOnly({0});
+    SendCommand(ID_UP);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{0});
+    SelectOnly({2});
+    SendCommand(ID_DOWN);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{2});
+    SendCommand(ID_UP);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{1});
+    EXPECT_TRUE(PumpUntil([&] { return pane->GetSelectedView()->m_strCurrentURL == form; }, std::chrono::seconds(20)));
+    EXPECT_EQ(pane->GetTabCount(), 2);
+}
+
+TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
+{
+    UseLinks({{"http://b.test/", "", 1}, {"http://a.test/", "", 2}});
+    LINKINFO* b = g_appData.m_arrLinks[0];
+
+    // A found link is in the array already; the message adds its row and does not mark the project.
+    auto* found = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    CopyField(found->m_szlink, "http://found.test/");
+    found->m_pagerank = -1;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        g_appData.m_arrLinks.push_back(found);
+    }
+    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 0));
+    // A record that is not the project's is not touched.
+    LINKINFO stranger{};
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 0);
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 3; }, std::chrono::seconds(5)));
+    PumpPending();
+    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->RowLink(2), found);
+    EXPECT_EQ(Cell(2, CLinkListView::COL_RANK), "-");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // After sorting, b's row is no longer at b's index 0: the update still finds it by its record.
+    list->ToggleColumn(CLinkListView::COL_IP);
+    SortBy(CLinkListView::COL_URL);
+    ASSERT_EQ(list->RowLink(1), b);
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        b->m_pagerank = 7;
+        CopyField(b->m_email, "info@b.test");
+        CopyField(b->m_ip, "192.0.2.7");
+        CopyField(b->m_szlinktext, "not refreshed by an update");
+    }
+    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, b, 0));
+    PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, &stranger, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Cell(1, CLinkListView::COL_RANK) == "7"; }, std::chrono::seconds(5)));
+    EXPECT_EQ(Cell(1, CLinkListView::COL_EMAIL), "info@b.test");
+    EXPECT_EQ(Cell(1, CLinkListView::COL_IP), "192.0.2.7");
+    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "");
+    EXPECT_EQ(Cell(0, CLinkListView::COL_RANK), "2");
+
+    // A list that is gone takes no more messages.
+    const uint32_t oldId = list->GetNotifyId();
+    UseLinks({});
+    EXPECT_FALSE(PostNotify(oldId, WM_ROW_UPDATED, b, 0));
+}
+
+TEST_F(LinkListTest, ImportFromATextFile)
+{
+    UseLinks({{"http://kept.test/"}});
+    list->ImportLinksFromFile(std::string(LINK_FIXTURES) + "/links-import.txt");
+    ASSERT_EQ(list->GetItemCount(), 12);
+    EXPECT_EQ(g_appData.m_arrLinks.size(), 12u);
+    EXPECT_EQ(Cell(1, 0), "http://first.example.test/");
+    EXPECT_EQ(Cell(4, 0), "http://caf\xC3\xA9.example.test/men\xC3\xBC");
+    EXPECT_EQ(Cell(1, CLinkListView::COL_RANK), "0");
+    EXPECT_NE(g_appData.m_arrLinks[1]->m_addtime, 0);
+    EXPECT_EQ(std::string(g_appData.m_arrLinks[7]->m_szlink).size(), 512u);  // the long line, cut to its field
+    for (const LINKINFO* link : g_appData.m_arrLinks)
+        EXPECT_TRUE(IsValidUtf8(link->m_szlink)) << link->m_szlink;
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // The imported "javascript:" line is a link that opens nothing.
+    SelectOnly({6});
+    ASSERT_EQ(Cell(6, 0), "javascript:alert('http')");
+    RecordedOpens().clear();
+    list->OnOpenInBrowser();
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    list->ImportLinksFromFile(TestFolder() + "/no-such-file.txt");
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "});
+    EXPECT_EQ(list->GetItemCount(), 12);
+}
+
+TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
+{
+    UseLinks({{"http://z.test/", "Zed", 3}, {"http://y.test/", "Why & how", -1}});
+    const std::string source = TestFolder() + "/import.txt";
+    std::ofstream(source) << "http://imported.test/\n";
+    list->ToggleColumn(CLinkListView::COL_TITLE);
+    SortBy(CLinkListView::COL_URL);
+    // The site list is active: the two commands still act on the link list.
+    Frame()->GetItemView()->SelectTab("Search Engine Submit");
+    Frame()->SetActiveView(SiteList());
+
+    auto answerWith = [](const std::string& path) {
+        return [path](wxDialog* dialog) {
+            auto* files = dynamic_cast<wxFileDialog*>(dialog);
+            EXPECT_NE(files, nullptr);
+            if (!files)
+                return int(wxID_CANCEL);
+            files->SetPath(wxString::FromUTF8(path));
+            return int(wxID_OK);
+        };
+    };
+    {
+        DialogAnswerer answers(answerWith(source));
+        EXPECT_TRUE(IsCommandEnabled(ID_IMPORT_LINKS));
+        SendCommand(ID_IMPORT_LINKS);
+    }
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const std::string target = TestFolder() + "/links.csv";
+    {
+        DialogAnswerer answers(answerWith(target));
+        EXPECT_TRUE(IsCommandEnabled(ID_OUTPUT_LINKS));
+        SendCommand(ID_OUTPUT_LINKS);
+    }
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(ReadWholeFile(target, bytes));
+    // The shown columns in index order, the rows as sorted; the imported row came last.
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "Link URL,Link Title,Rank\r\nhttp://y.test/,Why & how,-\r\nhttp://z.test/,Zed,3\r\n"
+              "http://imported.test/,,0\r\n");
+
+    // A cancelled dialog writes nothing.
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_CANCEL); });
+        SendCommand(ID_OUTPUT_LINKS);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
+    EXPECT_TRUE(RecordedMessages().empty());
+
+    // An export that cannot be written.
+    EXPECT_FALSE(list->OutputLinksToFile(source + "/links.xml"));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
+}
+
+TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)
+{
+    UseLinks({{"http://noted.test/"}});
+    CopyField(g_appData.m_arrLinks[0]->m_sznote, "call in May");
+    const std::string path = TestFolder() + "/notes.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(path));
+    ASSERT_TRUE(Doc()->OnOpenDocument(path));
+    list = Frame()->GetItemView()->m_pLinkList;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(g_appData.m_arrLinks.size(), 1u);
+    EXPECT_STREQ(g_appData.m_arrLinks[0]->m_sznote, "call in May");
+    list->ToggleColumn(CLinkListView::COL_NOTE);
+    EXPECT_EQ(Cell(0, CLinkListView::COL_NOTE), "call in May");
+}
+
+}  // namespace
