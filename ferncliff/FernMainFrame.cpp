@@ -9,13 +9,17 @@
 #include "core/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
+#include "core/TextUtil.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "workspace/InternetOptionDlg.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -77,14 +81,14 @@ const std::map<int, const char*>& MenuTexts()
 // Commands whose parts this program does not have yet: they stay in the menu, disabled.
 std::vector<int>& CommandsNotYetBuilt()
 {
-    static std::vector<int> ids = {ID_FERN_REPORT, wxID_PRINT, wxID_PREVIEW, ID_FERN_AUTO_SUBMIT_ALL,
-                                   ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL};
+    static std::vector<int> ids = {ID_FERN_AUTO_SUBMIT_ALL, ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL};
     return ids;
 }
 
 // Commands of the site list; the list takes them whichever view is active.
 const int kListCommands[] = {
     wxID_FIND, ID_FERN_EDIT_FINDNEXT, ID_FERN_EDIT_SELECTALL, ID_FERN_EDIT_INVERTSELECTION, ID_FERN_UP, ID_FERN_DOWN,
+    wxID_PRINT, wxID_PREVIEW,
 };
 
 wxString LabelOf(int id)
@@ -202,6 +206,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
     Bind(wxEVT_MENU, &CMainFrame::OnEditDescription, this, ID_FERN_EDIT_DESCRIPTION);
+    Bind(wxEVT_MENU, &CMainFrame::OnReport, this, ID_FERN_REPORT);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoSubmit, this, ID_FERN_AUTO_SUBMIT_ALL);
     Bind(wxEVT_MENU, &CMainFrame::OnAutoSubmit, this, ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL);
     Bind(wxEVT_MENU, &CMainFrame::OnStartRankUpdate, this, ID_FERN_PAGERANK_START);
@@ -503,10 +508,34 @@ void CMainFrame::BringBackgroundWorkToRest()
         m_browse->DetachAllSites();
 }
 
-void CMainFrame::OnSiteClicked(CHalvynView*, long row, int)
+std::string CMainFrame::ReportFileName(const std::string& title)
 {
-    if (PADSITE* site = m_list ? m_list->RowSite(row) : nullptr)
-        OpenSiteInBrowser(site, false);
+    std::string name;
+    for (char c : title)
+        name += (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '_' : c;
+    // A file name holds at most 255 bytes; the cut never splits a character.
+    name.resize(Utf8CutLength(name, 255 - 4));
+    return name + ".HTM";
+}
+
+bool CMainFrame::CreateSubmitReport(const std::string& path)
+{
+    if (!m_list || !m_list->WriteSubmitReport(path))
+        return false;
+    OpenFilePath(path);
+    return true;
+}
+
+void CMainFrame::OnReport(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(ReportFileName(g_padData.m_title)),
+                        "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxFileName path(dialog.GetPath());
+    if (!path.HasExt())
+        path.SetExt("HTML");
+    CreateSubmitReport(path.GetFullPath().utf8_string());
 }
 
 bool CMainFrame::CanOpenSitesInTabs() const

@@ -52,8 +52,11 @@ public:
     // worker and every submission end, and every browser tab lets go of its site.
     void BringBackgroundWorkToRest();
 
-    // A click on a row: the state editor on "Submit State", otherwise the site in the browser pane.
-    void OnSiteClicked(CHalvynView* list, long row, int column);
+    // The report file name proposed for the program's name: "<name>.HTM", with every "/" and control
+    // character made "_" and the name cut to fit a file name.
+    static std::string ReportFileName(const std::string& title);
+    // Writes the HTML report there and opens it; false when it could not be written.
+    bool CreateSubmitReport(const std::string& path);
     // Opens the site's submission page in the browser pane, in the selected tab (a new one when there is
     // none) or in a new tab.
     void OpenSiteInBrowser(PADSITE* site, bool newTab);
@@ -81,6 +84,7 @@ private:
 
     void OnCloseWindow(wxCloseEvent& event);
     void OnEditDescription(wxCommandEvent& event);
+    void OnReport(wxCommandEvent& event);
     void OnAutoSubmit(wxCommandEvent& event);
     void OnStartRankUpdate(wxCommandEvent& event);
     void OnStopRankUpdate(wxCommandEvent& event);

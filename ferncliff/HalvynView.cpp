@@ -3,7 +3,14 @@
 #include "FernCommandIds.h"
 #include "FernMainFrame.h"
 #include "PadData.h"
+#include "HalvynDoc.h"
+#include "core/MessageBox.h"
+#include "core/TextUtil.h"
+#include "platform/AtomicFile.h"
 #include "platform/ExternalOpen.h"
+#include "workspace/CellComboBox.h"
+#include "workspace/ListReportTable.h"
+#include "workspace/SubmitReport.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -24,9 +31,32 @@ CHalvynView::CHalvynView(wxWindow* parent, wxWindowID id)
 
     for (int id : {int(wxID_FIND), int(ID_FERN_EDIT_FINDNEXT), int(ID_FERN_EDIT_SELECTALL),
                    int(ID_FERN_EDIT_INVERTSELECTION), int(ID_FERN_UP), int(ID_FERN_DOWN),
-                   int(ID_FERN_AUTO_SUBMIT_SELECTED), int(ID_FERN_OPEN_IN_NEW_WINDOW), int(ID_FERN_OPEN_IN_BROWSER)}) {
+                   int(ID_FERN_AUTO_SUBMIT_SELECTED), int(ID_FERN_OPEN_IN_NEW_WINDOW), int(ID_FERN_OPEN_IN_BROWSER),
+                   int(wxID_PRINT), int(wxID_PREVIEW)}) {
         Bind(wxEVT_MENU, &CHalvynView::OnCommand, this, id);
         Bind(wxEVT_UPDATE_UI, &CHalvynView::OnUpdateCommand, this, id);
+    }
+
+    // The state editor: its three entries; a choice is written into the site's record, and a change
+    // marks the project modified.
+    m_stateEditor = new CCellComboBox;
+    if (m_stateEditor->Create(this, 0, wxID_ANY)) {
+        for (const std::string* text : {&g_padData.m_strUnSubmit, &g_padData.m_strSubmitOK, &g_padData.m_strSubmitError})
+            m_stateEditor->Append(wxString::FromUTF8(*text));
+        m_stateEditor->SetRecordWriter([](void* record, const std::string& text) {
+            auto* site = static_cast<PADSITE*>(record);
+            if (text == site->szstate)
+                return false;
+            CopyField(site->szstate, text);
+            return true;
+        });
+        m_stateEditor->SetModifiedMarker([this] {
+            if (CMainFrame* frame = Frame())
+                frame->MarkProjectModified();
+        });
+    } else {
+        delete m_stateEditor;
+        m_stateEditor = nullptr;
     }
 }
 
@@ -61,6 +91,55 @@ void CHalvynView::OnInitialUpdate()
         SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(site));
         ++row;
     }
+    InitPrinter();
+}
+
+void CHalvynView::InitPrinter()
+{
+    m_printer.SetListCtrl(this);
+    m_printer.SetView(this);
+    m_printer.SetTitle("Halvyn");
+    CMainFrame* frame = Frame();
+    CHalvynDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+    m_printer.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+}
+
+bool CHalvynView::WriteSubmitReport(const std::string& path)
+{
+    SubmitReportData data;
+    data.headingLabel = "PAD";
+    data.headingValue = g_padData.m_szurl;
+    data.details = {
+        {"Title", g_padData.m_title},
+        {"Contact Email", g_padData.m_email},
+        {"REGNOW ID", g_padData.m_regnowid},
+        {"ShareIT ID", g_padData.m_shareitid},
+    };
+    data.when = std::time(nullptr);
+    CollectSubmitReportTable(*this, [](void* record, std::string& state, std::string& message) {
+        const auto* site = static_cast<const PADSITE*>(record);
+        state = site->szstate;
+        message = site->szerrormsg;
+    }, data);
+    // The table is closed, so that the report is a whole document.
+    const std::string text =
+        FormatSubmitReport(data, g_padData.m_strUnSubmit, g_padData.m_strSubmitError) + "</table>\n";
+    if (path.empty() || !WriteFileAtomic(path, text.data(), text.size())) {
+        ShowMessage("Create file error!");
+        return false;
+    }
+    return true;
+}
+
+void CHalvynView::OnCellClicked(long row, int column)
+{
+    if (column == COL_STATE && m_stateEditor) {
+        m_stateEditor->BeginEdit(row, COL_STATE);
+        return;
+    }
+    if (PADSITE* site = RowSite(row))
+        if (CMainFrame* frame = Frame())
+            frame->OpenSiteInBrowser(site, false);
 }
 
 void CHalvynView::ResetList()
@@ -169,8 +248,12 @@ void CHalvynView::OnLButtonDown(wxMouseEvent& event)
         PADSITE* site = RowSite(row);
         if (!site)
             return;  // a row without a record ignores the click
-        if (CMainFrame* frame = Frame())
-            frame->OnSiteClicked(this, row, column);
+        // A click on the "Submit State" cell opens the state editor there; the selection stays.
+        if (column == COL_STATE && m_stateEditor) {
+            m_stateEditor->BeginEdit(row, COL_STATE);
+            return;
+        }
+        OnCellClicked(row, column);
     }
     event.Skip();
 }
@@ -225,6 +308,12 @@ void CHalvynView::OnCommand(wxCommandEvent& event)
         break;
     case ID_FERN_OPEN_IN_BROWSER:
         OnOpenInBrowser();
+        break;
+    case wxID_PRINT:
+        m_printer.Print(this);
+        break;
+    case wxID_PREVIEW:
+        m_printer.Preview(this);
         break;
     default:
         event.Skip();

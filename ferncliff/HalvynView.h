@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PadRecords.h"
+#include "workspace/ListPrinter.h"
 #include "workspace/ListViewBase.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <wx/docview.h>
 
+class CCellComboBox;
 class CMainFrame;
 
 // The site list: one row per download site of the project with its name, submission type, page rank
@@ -40,6 +42,14 @@ public:
     // The selected sites, top to bottom, whose method is not PADSITE_MANUAL.
     std::vector<PADSITE*> SelectedAutoSites() const;
 
+    // The HTML submission report of the list as it is shown; "Create file error!" and false when the
+    // file cannot be written.
+    bool WriteSubmitReport(const std::string& path);
+    CListPrinter& GetPrinter() { return m_printer; }
+    CCellComboBox* GetStateEditor() const { return m_stateEditor; }
+    // A click on a row's cell: the state editor on "Submit State", the site in the browser pane otherwise.
+    void OnCellClicked(long row, int column);
+
     void OnUp();
     void OnDown();
     void OnAutoSubmitSelected();
@@ -54,6 +64,10 @@ private:
     void OnRButtonDown(wxMouseEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    void InitPrinter();
+
+    CListPrinter m_printer;
+    CCellComboBox* m_stateEditor = nullptr;
 };
 
 // The document template's view: it ties the project document to the main window's site list, which

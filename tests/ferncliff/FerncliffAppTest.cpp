@@ -12,6 +12,7 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/LoopbackServer.h"
+#include "workspace/CellComboBox.h"
 
 #include <wx/filehistory.h>
 
@@ -315,4 +316,63 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
     PumpPending();
     EXPECT_EQ(SiteList()->GetItemCount(), 596);
     ASSERT_TRUE(SetPageRankEndpoint(""));
+}
+
+TEST_F(Ferncliff, ReportNameAndReportOfTheList)
+{
+    EXPECT_EQ(CMainFrame::ReportFileName("Demo Tool"), "Demo Tool.HTM");
+    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), ".._up__name_.HTM");
+    EXPECT_EQ(CMainFrame::ReportFileName(std::string(300, 'x')), std::string(251, 'x') + ".HTM");
+
+    Description d;
+    d.title = "Tool <b>&</b>";
+    d.padUrl = "http://127.0.0.1:9/pad.xml?a=1&b=\"2\"";
+    StartNewProject(d);
+    CHalvynView* list = SiteList();
+    // The state editor on the first row's "Submit State": "Submit-Error" goes into the record.
+    ASSERT_NE(list->GetStateEditor(), nullptr);
+    Doc()->Modify(false);
+    list->OnCellClicked(0, CHalvynView::COL_STATE);
+    list->GetStateEditor()->SetStringSelection("Submit-Error");
+    list->GetStateEditor()->Commit();
+    EXPECT_STREQ(list->RowSite(0)->szstate, "Submit-Error");
+    EXPECT_EQ(list->GetItemText(0, CHalvynView::COL_STATE), "Submit-Error");
+    EXPECT_TRUE(Doc()->IsModified());
+    CopyField(list->RowSite(0)->szerrormsg, "<script>alert(1)</script>");
+    // A column dragged to width 0 is left out of the report.
+    list->SetColumnWidth(CHalvynView::COL_RANK, 0);
+
+    const std::string path = TestFolder() + "/report.HTML";
+    RecordedOpens().clear();
+    ASSERT_TRUE(Frame()->CreateSubmitReport(path));
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    const std::string html(bytes.begin(), bytes.end());
+    EXPECT_EQ(html.rfind("<h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u) << html.substr(0, 200);
+    EXPECT_NE(html.find("Title : Tool &lt;b&gt;&amp;&lt;/b&gt;</font></p>"), std::string::npos);
+    EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_EQ(html.find("<td><p align=\"center\">Rank</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td>Un-Submit</td><td>&nbsp;</td></tr>"), std::string::npos);
+    // The date is written in the C locale: an English month name.
+    const char* months[] = {"January", "February", "March", "April", "May", "June", "July",
+                            "August", "September", "October", "November", "December"};
+    bool month = false;
+    for (const char* m : months)
+        month = month || html.find(std::string("Date :") + m + " ") != std::string::npos;
+    EXPECT_TRUE(month);
+    EXPECT_EQ(html.substr(html.size() - 9), "</table>\n");
+
+    // A file that cannot be created is reported and nothing is opened.
+    RecordedMessages().clear();
+    RecordedOpens().clear();
+    EXPECT_FALSE(Frame()->CreateSubmitReport(TestFolder() + "/no-such-folder/report.HTML"));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    // Report: the file dialog proposes the name; Cancel writes nothing.
+    DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+    SendCommand(ID_FERN_REPORT);
+    EXPECT_EQ(answers.seen.size(), 1u);
+    EXPECT_TRUE(RecordedOpens().empty());
 }
