@@ -1,6 +1,7 @@
 #include "FernMainFrame.h"
 
 #include "DlgPad.h"
+#include "FernBrowseView.h"
 #include "FernCommandIds.h"
 #include "HalvynDoc.h"
 #include "HalvynView.h"
@@ -195,7 +196,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
                                       wxSP_3D | wxSP_LIVE_UPDATE | wxCLIP_CHILDREN);
     m_splitter->SetMinimumPaneSize(40);
     m_list = new CHalvynView(m_splitter, wxID_ANY);
-    m_browse = new CBrowseView(m_splitter);
+    m_browse = new CFernBrowseView(m_splitter);
     m_splitter->SplitVertically(m_list, m_browse, InitialListWidth());
     m_activeView = m_list;
 

@@ -35,9 +35,9 @@ label{display:block;margin-top:10px;font-size:13px} input,textarea{width:360px;p
 button{margin-top:14px;padding:5px 14px}</style></head><body>
 <h1>Example Downloads &mdash; submit your software</h1>
 <form action="/thanks" method="post">
-<label>PAD file URL<input type="text" name="pad_url" value="http://www.harbourtools.example/pad/notepad.xml"></label>
-<label>Program name<input type="text" name="program" value="Harbour Notepad"></label>
-<label>Your e-mail<input type="text" name="email" value="author@harbourtools.example"></label>
+<label>PAD file URL<input type="text" name="pad_url"></label>
+<label>Program name<input type="text" name="program"></label>
+<label>Your e-mail<input type="text" name="email"></label>
 <label>Comments<textarea name="comments" rows="3"></textarea></label>
 <button type="submit">Submit software</button></form></body></html>)";
 
@@ -107,7 +107,7 @@ public:
         frame->SetStatusText("Ready", 0);
 
         m_shot.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeShot(); });
-        m_shot.StartOnce(4000);
+        m_shot.StartOnce(8000);
         return true;
     }
 
