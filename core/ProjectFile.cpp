@@ -224,7 +224,8 @@ bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
 {
     CSavedRows rows(doc, "linkme", kLinkColumns);
     const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
-    data.m_arrLinks.reserve(static_cast<size_t>(count));
+    if (count > 0)  // a corrupt count may be negative
+        data.m_arrLinks.reserve(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r) {
         LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
         if (!link)

@@ -231,6 +231,15 @@ TEST_F(ProjectFile, CorruptCountsNeverReachBeyondTheirTables)
     EXPECT_STREQ(g_appData.m_arrLinks[0]->m_szlink, "http://one.example");
     EXPECT_EQ(g_appData.m_arrLinks[0]->m_pagerank, 5);
     EXPECT_EQ(g_appData.m_arrEngines.size(), 339u);
+    // A negative count reads no rows.
+    PropListCreate(&doc);
+    CPropTable again;
+    again.Create(1, 1);
+    again.SetCellText(0, 0, "http://two.example", "m_szlink", 0);
+    PropListAddTable(doc, again.GetTable(), "linkme");
+    PropListAddInt(doc, -5, "m_link_count_me", 0);
+    ASSERT_EQ(Load(Encipher(doc)), 0);
+    EXPECT_TRUE(g_appData.m_arrLinks.empty());
 }
 
 TEST_F(ProjectFile, LinkNotesAreTheLastNamedCellAndFilesWithoutThemOpen)
