@@ -1,13 +1,12 @@
 #include "AutoSubmitDlg.h"
 #include "TextUtil.h"
 
-#include "AppData.h"
 #include "ChildThread.h"
+#include "JobCounter.h"
 #include "MessageBox.h"
 #include "Messages.h"
+#include "StopEvent.h"
 #include "UrlParts.h"
-#include "WebQueries.h"
-#include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/button.h>
@@ -24,9 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -39,12 +36,6 @@ enum { kIconRunning = 0, kIconOk = 1, kIconError = 2 };
 wxString Utf8(const std::string& s)
 {
     return wxString::FromUTF8(s.c_str());
-}
-
-int RunningJobs()
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
-    return g_appData.m_nRunningJobs;
 }
 
 // The row icons: running (a blue dot), ended "Submit-OK" (a green tick), ended otherwise (a red cross).
@@ -99,9 +90,9 @@ wxBitmap AnimationFrame(int n)
 
 int CAutoSubmitDlg::m_nAnimFrame = 0;
 
-CAutoSubmitDlg::CAutoSubmitDlg(std::vector<SEARCHENGINE*>* sites, wxWindow* parent)
+CAutoSubmitDlg::CAutoSubmitDlg(std::vector<std::shared_ptr<ISubmitSite>> sites, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Auto Submit", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_pSites(sites),
+      m_sites(std::move(sites)),
       m_timer(this, kTimerId)
 {
     m_list = new wxListCtrl(this, IDC_AUTOSUBMIT_LIST, wxDefaultPosition, wxSize(400, 220),
@@ -176,7 +167,7 @@ CAutoSubmitDlg::~CAutoSubmitDlg()
 
 void CAutoSubmitDlg::OnInitDialog()
 {
-    const int total = static_cast<int>(m_pSites ? m_pSites->size() : 0);
+    const int total = static_cast<int>(m_sites.size());
     m_total->SetLabel(wxString::Format("%d", total));
     ShowCounters();
     m_progress->SetRange(total > 0 ? total : 1);
@@ -215,6 +206,7 @@ void CAutoSubmitDlg::OnBnClickedStart()
         return;
     }
     m_nProcessed = m_nSucceeded = m_nFailed = 0;
+    m_ended.clear();
     m_progress->SetValue(0);
     g_eventStop.Reset();
     ShowCounters();
@@ -281,22 +273,30 @@ void CAutoSubmitDlg::StartNextSite()
 {
     ShowElapsed(static_cast<long long>(std::time(nullptr) - m_timeStart));
 
-    const int total = static_cast<int>(m_pSites ? m_pSites->size() : 0);
-    if (m_nNext >= total || RunningJobs() >= kMaxRunningJobs)
+    const int total = static_cast<int>(m_sites.size());
+    if (m_nNext >= total)
         return;
-    SEARCHENGINE* site = (*m_pSites)[m_nNext++];
-    site->hnotify = m_notifyId;
+    const std::shared_ptr<ISubmitSite>& site = m_sites[static_cast<size_t>(m_nNext)];
+    // An empty slot is passed over.
+    if (!site) {
+        ++m_nNext;
+        return;
+    }
+    if (site->Jobs().Get() >= kMaxRunningJobs)
+        return;
+    ++m_nNext;
+    site->SetNotify(m_notifyId);
     // The callers never hand in a manual site; one would be passed over without a row or a count.
-    if (site->nmethod == SUBMIT_MANUAL)
+    if (site->IsManual())
         return;
 
-    const long row = m_list->InsertItem(m_list->GetItemCount(), Utf8(FieldText(site->szname)), kIconRunning);
-    m_list->SetItem(row, 1, Utf8("Connect to " + HostOfUrl(site->szurl)));
-    m_list->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(site));
+    const long row = m_list->InsertItem(m_list->GetItemCount(), Utf8(site->GetName()), kIconRunning);
+    m_list->SetItem(row, 1, Utf8("Connect to " + HostOfUrl(site->GetUrl().c_str())));
+    m_list->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(site->GetRecord()));
 
-    if (site->nmethod == SUBMIT_HTTPGET) {
+    if (!site->RunsInBrowser()) {
         // The worker counts itself once it runs; the next tick comes long after.
-        std::thread(SubmitByHttpGet, site).detach();
+        site->RunWorker();
     } else {
         (new CChildThread(site, true))->CreateThread();
     }
@@ -304,17 +304,26 @@ void CAutoSubmitDlg::StartNextSite()
 
 void CAutoSubmitDlg::OnStatusEvent(wxThreadEvent& event)
 {
-    OnSubmitStatus(static_cast<SEARCHENGINE*>(event.GetPayload<void*>()), event.GetExtraLong());
+    OnSubmitStatus(event.GetPayload<void*>(), event.GetExtraLong());
 }
 
-void CAutoSubmitDlg::OnSubmitStatus(SEARCHENGINE* site, intptr_t lParam)
+void CAutoSubmitDlg::OnSubmitStatus(void* record, intptr_t lParam)
 {
-    const bool ended = lParam == 1;
-    const bool ok = ended && FieldText(site->szstate) == g_appData.m_strSubmitOK;
+    ISubmitSite* site = nullptr;
+    for (const auto& s : m_sites)
+        if (s && s->GetRecord() == record)
+            site = s.get();
+    if (!site)
+        return;
+    // A site's end is counted once, whatever its job reports.
+    const bool ended = lParam == 1 && m_ended.insert(record).second;
+    if (lParam == 1 && !ended)
+        return;
+    const bool ok = ended && site->Succeeded();
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
-        if (m_list->GetItemData(i) != reinterpret_cast<wxUIntPtr>(site))
+        if (m_list->GetItemData(i) != reinterpret_cast<wxUIntPtr>(record))
             continue;
-        m_list->SetItem(i, 1, Utf8(FieldText(site->szerrormsg)));
+        m_list->SetItem(i, 1, Utf8(site->GetMessage()));
         if (ended)
             m_list->SetItemImage(i, ok ? kIconOk : kIconError);
     }
@@ -329,7 +338,7 @@ void CAutoSubmitDlg::OnSubmitStatus(SEARCHENGINE* site, intptr_t lParam)
         ++m_nFailed;
     ShowCounters();
 
-    if (m_nProcessed == static_cast<int>(m_pSites ? m_pSites->size() : 0)) {
+    if (m_nProcessed == static_cast<int>(m_sites.size())) {
         m_timer.Stop();
         char text[128];
         std::snprintf(text, sizeof text, "Submit finished, %d sucessed, %d error.", m_nSucceeded, m_nFailed);

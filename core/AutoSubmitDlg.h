@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Records.h"
+#include "SubmitSite.h"
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -31,15 +33,16 @@ enum {
     IDC_AUTOSUBMIT_ANIMATION = 1021,
 };
 
-// The modal "Auto Submit" dialog through which every automatic submission runs: one site started per
-// tick while fewer than five jobs run, one row per started site, counters, elapsed time, final summary.
+// The modal "Auto Submit" dialog through which every automatic submission of either program runs: one
+// site started per tick while fewer than five of the program's jobs run, one row per started site,
+// counters, elapsed time, final summary.
 //
 // Jobs report through WM_SUBMIT_STATUS posted to the notify target the dialog stores in each started
 // site's hnotify; the target goes with the dialog, so reports that come later are dropped.
 class CAutoSubmitDlg : public wxDialog {
 public:
-    // The sites belong to the caller (records of the project data); none of them is SUBMIT_MANUAL.
-    CAutoSubmitDlg(std::vector<SEARCHENGINE*>* sites, wxWindow* parent);
+    // The sites' records belong to the caller (records of the project data); none of them is manual.
+    CAutoSubmitDlg(std::vector<std::shared_ptr<ISubmitSite>> sites, wxWindow* parent);
     ~CAutoSubmitDlg() override;
 
     // Button 1011: START begins the run; once the run has finished its caption is "OK", which ends the
@@ -55,7 +58,8 @@ public:
     void Tick();
     // The tick's period (1000 ms); tests lengthen it and call Tick() themselves.
     void SetTickPeriod(int milliseconds) { m_tickPeriod = milliseconds; }
-    void OnSubmitStatus(SEARCHENGINE* site, intptr_t lParam);
+    // A job's report: record is the site's record.
+    void OnSubmitStatus(void* record, intptr_t lParam);
 
     uint32_t GetNotifyId() const { return m_notifyId; }
     wxListCtrl* GetList() const { return m_list; }
@@ -79,7 +83,8 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    std::vector<SEARCHENGINE*>* m_pSites;
+    std::vector<std::shared_ptr<ISubmitSite>> m_sites;
+    std::unordered_set<void*> m_ended;   // records whose end was counted
     wxGauge* m_progress = nullptr;
     wxListCtrl* m_list = nullptr;
     wxButton* m_start = nullptr;

@@ -1,26 +1,17 @@
 #include "ChildThread.h"
 
-#include "AppData.h"
+#include "JobCounter.h"
 #include "Messages.h"
 #include "SubmitWnd.h"
-#include "TextUtil.h"
 #include "platform/NotifyTarget.h"
-
-#include <mutex>
 
 namespace {
 
 bool g_failWindowCreation = false;
 
-void CountJob(int delta)
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
-    g_appData.m_nRunningJobs += delta;
-}
-
 } // namespace
 
-CChildThread::CChildThread(SEARCHENGINE* site, bool bAuto) : m_pSite(site), m_bAuto(bAuto) {}
+CChildThread::CChildThread(std::shared_ptr<ISubmitSite> site, bool bAuto) : m_pSite(std::move(site)), m_bAuto(bAuto) {}
 
 void CChildThread::SetWindowCreationFailsForTesting(bool fail)
 {
@@ -34,9 +25,8 @@ bool CChildThread::CreateThread()
     // Without a window no close will ever end this job: end the site here, so that the dispatcher's
     // run still reaches its total.
     if (m_pSite) {
-        CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
-        CopyField(m_pSite->szerrormsg, "Cannot create the submission window.");
-        PostNotify(m_pSite->hnotify, WM_SUBMIT_STATUS, m_pSite, 1);
+        m_pSite->WriteFailure("Cannot create the submission window.");
+        PostNotify(m_pSite->GetNotify(), WM_SUBMIT_STATUS, m_pSite->GetRecord(), 1);
     }
     ExitInstance();
     return false;
@@ -44,8 +34,8 @@ bool CChildThread::CreateThread()
 
 bool CChildThread::InitInstance()
 {
-    if (m_bAuto) {
-        CountJob(+1);
+    if (m_bAuto && m_pSite) {
+        m_pSite->Jobs().Add(+1);
         m_counted = true;
     }
     auto* window = new CSubmitWnd(m_pSite, m_bAuto, this);
@@ -64,6 +54,6 @@ void CChildThread::ExitInstance()
 {
     m_pWnd = nullptr;
     if (m_counted)
-        CountJob(-1);
+        m_pSite->Jobs().Add(-1);
     delete this;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Records.h"
+#include "SubmitSite.h"
+
+#include <memory>
 
 class CSubmitWnd;
 
@@ -8,12 +10,12 @@ class CSubmitWnd;
 // job is not a thread of the system: it owns a hidden CSubmitWnd on the UI thread, and the page loads
 // in WebKit's own web process, beside the other jobs' pages.
 //
-// The job counts itself in g_appData.m_nRunningJobs when it starts and uncounts itself when its window
+// The job counts itself in its program's job counter when it starts and uncounts itself when its window
 // is destroyed; the window ends only through its own close (outcome, time-out, navigation error, stop
 // event) or StopBackgroundWork. The job object deletes itself then.
 class CChildThread {
 public:
-    CChildThread(SEARCHENGINE* site, bool bAuto);
+    CChildThread(std::shared_ptr<ISubmitSite> site, bool bAuto);
     CChildThread(const CChildThread&) = delete;
     CChildThread& operator=(const CChildThread&) = delete;
 
@@ -27,7 +29,7 @@ public:
     // The hidden window while it lives (null before CreateThread and once it is gone).
     CSubmitWnd* GetWindow() const { return m_pWnd; }
 
-    SEARCHENGINE* m_pSite = nullptr;
+    std::shared_ptr<ISubmitSite> m_pSite;
     bool m_bAuto = false;
 
     // Tests: the next jobs' windows fail to be created, as when the system has no room for a browser.

@@ -11,6 +11,15 @@ enum {
     STEP_DONE = 4,     // an outcome, a time-out or a navigation error
 };
 
+// What an input element looked like before the rules wrote into it; the engine's triggers read it.
+struct InputReading {
+    bool rulesRan = false;   // false when the step was above STEP_ARMED (no rule and no trigger)
+    std::string name;        // upper-cased, normalised
+    std::string type;        // upper-cased
+    std::string value;       // upper-cased, as read before the rules
+    std::string src;         // case kept
+};
+
 // The element operations the form-fill rules need. The engine implements them over a snapshot of
 // the page; tests implement them over plain values.
 class IFormElement {

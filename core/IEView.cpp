@@ -1,12 +1,11 @@
 #include "IEView.h"
 
-#include "AnswerClassifier.h"
-#include "AppData.h"
+#include "AnswerCodes.h"
 #include "Messages.h"
+#include "StopEvent.h"
 #include "SubmitWnd.h"
 #include "TextUtil.h"
 #include "platform/BrowserAdapter.h"
-#include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
 #include "platform/PageSnapshot.h"
 
@@ -19,27 +18,27 @@ namespace {
 
 enum { kTimeoutTimerId = 1, kStopTimerId = 2, kWalkWatchdogId = 3 };
 
-std::chrono::milliseconds g_defaultTimeout{160000};
+std::optional<std::chrono::milliseconds> g_defaultTimeout;
 std::chrono::milliseconds g_defaultStopPoll{1000};
+constexpr std::chrono::milliseconds kNoSiteTimeout{160000};
 CIEView::WalkObserver g_walkObserver;
 bool g_fullTextWalks = false;
 
 } // namespace
 
-CIEView::CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame)
+CIEView::CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto, CChildThread* thread,
+                 CSubmitWnd* frame)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL),
-      m_pSite(site),
       m_bAuto(bAuto),
       m_pThread(thread),
       m_pFrame(frame),
-      m_filler(g_appData),
       m_timeoutTimer(this, kTimeoutTimerId),
       m_stopTimer(this, kStopTimerId),
-      m_timeout(g_defaultTimeout),
       m_stopPoll(g_defaultStopPoll),
+      m_site(std::move(site)),
       m_walkWatchdog(this, kWalkWatchdogId)
 {
-    m_filler.SetSite(site);
+    m_timeout = g_defaultTimeout ? *g_defaultTimeout : m_site ? m_site->TimeOut() : kNoSiteTimeout;
     m_browser = std::make_unique<CBrowserAdapter>(this);
     if (m_browser->IsOk()) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -76,15 +75,28 @@ bool CIEView::IsBrowserOk() const
 
 void CIEView::LoadFieldMap()
 {
-    m_filler.SetSite(m_pSite);
-    m_filler.LoadFieldMap();
+    if (m_site)
+        m_site->LoadFieldMap(true);
 }
 
-void CIEView::LoadSiteWithoutFieldMap()
+void CIEView::SetSite(std::shared_ptr<ISubmitSite> site, bool withFieldMap)
 {
-    m_filler.SetSite(nullptr);
-    m_filler.LoadFieldMap();  // without a site: an empty map
-    m_filler.SetSite(m_pSite);
+    m_site = std::move(site);
+    if (m_site)
+        m_site->LoadFieldMap(withFieldMap);
+    m_nStep = STEP_START;
+    m_pressedDocument.clear();
+    m_pressedTitle.clear();
+}
+
+void CIEView::DetachSite()
+{
+    SetSite(nullptr, false);
+}
+
+void CIEView::DropSite()
+{
+    m_site.reset();
 }
 
 void CIEView::SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
@@ -101,26 +113,6 @@ void CIEView::SetWalkObserver(WalkObserver observer)
 void CIEView::SetFullTextWalksForTesting(bool full)
 {
     g_fullTextWalks = full;
-}
-
-bool CIEView::AnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases)
-{
-    // Kept in step with ClassifyAnswer: every word it looks for is here, or is contained in one that is
-    // ("ALREADY SUBMITTED" holds "ALREADY", "THANKS" and "THANK YOU FOR" hold "THANK").
-    phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
-    bool exact = true;
-    if (site) {
-        for (const std::string& word : {UpperAscii(FieldText(site->szsuccess)), UpperAscii(FieldText(site->szalready))}) {
-            if (word.empty())
-                continue;
-            // The page compares UTF-16 texts: a word that is not UTF-8, or that holds the replacement
-            // character standing for what could not be read, could match here and not there.
-            if (!IsValidUtf8(word) || word.find("\xEF\xBF\xBD") != std::string::npos)
-                exact = false;
-            phrases.insert(phrases.begin(), std::vector<std::string>{word});
-        }
-    }
-    return exact;
 }
 
 void CIEView::SetTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll)
@@ -192,8 +184,8 @@ bool CIEView::CanGoForward() const
 void CIEView::PostStatus(intptr_t lParam)
 {
     // The record is written before the post; a dispatcher that is gone drops the message.
-    if (m_pSite)
-        PostNotify(m_pSite->hnotify, WM_SUBMIT_STATUS, m_pSite, lParam);
+    if (m_site)
+        PostNotify(m_site->GetNotify(), WM_SUBMIT_STATUS, m_site->GetRecord(), lParam);
 }
 
 void CIEView::PostCloseToFrame()
@@ -207,7 +199,7 @@ void CIEView::PostCloseToFrame()
 
 void CIEView::OnDocumentComplete(const std::string& url)
 {
-    if (!m_pSite)
+    if (!m_site)
         return;
 
     // The stop event closes the hidden window; this document is still walked until it goes.
@@ -217,7 +209,7 @@ void CIEView::OnDocumentComplete(const std::string& url)
     }
 
     if (m_nStep == STEP_START) {
-        CopyField(m_pSite->szerrormsg, "Post data.");
+        m_site->WriteMessage("Post data.");
         PostStatus(0);
         m_nStep = STEP_POSTED;
     }
@@ -230,7 +222,7 @@ void CIEView::OnDocumentComplete(const std::string& url)
 
 void CIEView::WalkDocument()
 {
-    if (m_nStep == STEP_DONE || !m_pSite)
+    if (m_nStep == STEP_DONE || !m_site)
         return;
     if (m_walkInFlight) {
         // Every report walks the whole top-level document: one more walk after this one covers it.
@@ -259,7 +251,7 @@ SnapshotTexts CIEView::WalkTexts() const
     if (!m_bAuto || (m_nStep != STEP_CLICKED && !g_fullTextWalks))
         return texts;
     texts.scope = SnapshotTexts::Scope::All;
-    if (!g_fullTextWalks && AnswerPhrases(m_pSite, texts.phrases))
+    if (!g_fullTextWalks && m_site && m_site->AnswerPhrases(texts.phrases))
         texts.scope = SnapshotTexts::Scope::Answers;
     return texts;
 }
@@ -267,7 +259,7 @@ SnapshotTexts CIEView::WalkTexts() const
 void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
 {
     // A page that went away, or a document that is not HTML, is not walked.
-    if (!ok || !snapshot.IsHtml() || m_nStep == STEP_DONE || !m_pSite) {
+    if (!ok || !snapshot.IsHtml() || m_nStep == STEP_DONE || !m_site) {
         FinishWalk();
         return;
     }
@@ -275,6 +267,8 @@ void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
     // Only what comes after the press answers it: the texts of the document it was pressed in are not
     // an answer, whatever they say (a help text below the button, a button that posts nothing).
     m_walkJudges = snapshot.GetDocumentToken() != m_pressedDocument;
+    // A page of another host (a link followed in a tab, a redirect elsewhere) is not filled or pressed.
+    m_walkMayFill = m_site->MayFill(snapshot.GetUrl());
     m_walkSnapshot = std::make_unique<CPageSnapshot>(std::move(snapshot));
     ContinueWalk(0);
 }
@@ -292,30 +286,39 @@ void CIEView::ContinueWalk(size_t index)
         if (m_nStep == STEP_CLICKED && m_walkJudges && element.HasText()) {
             const std::string& text = element.GetText();
             if (Utf8CharCount(text) > 1) {
-                const int answer = ClassifyAnswer(text.c_str(), m_pSite);
+                const int answer = m_site->ClassifyAnswer(text);
                 if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
                     EndSiteByAnswer(answer, false);
             }
         }
-        if (m_nStep == STEP_DONE || !m_pSite)
+        if (m_nStep == STEP_DONE || !m_site)
             break;
 
-        const std::string& tag = element.GetTag();
-        if (tag == "TEXTAREA") {
-            m_filler.FillTextAreaElement(element, m_nStep);
-        } else if (tag == "SELECT") {
-            m_filler.FillSelectElement(element);
-        } else if (tag == "INPUT") {
-            const InputReading reading = m_filler.FillInputElement(element, m_nStep);
-            if (reading.rulesRan)
-                CheckInputTriggers(element, reading);
-        } else if (tag == "A") {
-            CheckAnchorTrigger(element);
-        } else if (tag == "IMG" && m_pSite->nmethod == SUBMIT_IMAGE) {
-            CheckImageTrigger(element);
+        if (m_walkMayFill) {
+            // Triggers fire in automatic mode once the site is armed, one press per walk.
+            const bool mayPress = m_bAuto && !m_walkClickRecorded;
+            const std::string& tag = element.GetTag();
+            const char* press = nullptr;
+            if (tag == "TEXTAREA") {
+                m_site->FillTextAreaElement(element, m_nStep);
+            } else if (tag == "SELECT") {
+                m_site->FillSelectElement(element);
+            } else if (tag == "INPUT") {
+                const InputReading reading = m_site->FillInputElement(element, m_nStep);
+                if (reading.rulesRan && mayPress && m_nStep == STEP_ARMED)
+                    press = m_site->InputTrigger(reading);
+            } else if (tag == "A") {
+                if (mayPress && m_nStep == STEP_ARMED)
+                    press = m_site->AnchorTrigger(element.GetHref());
+            } else if (tag == "IMG") {
+                if (mayPress && m_nStep == STEP_ARMED)
+                    press = m_site->ImageTrigger(element.GetSrc());
+            }
+            if (press)
+                FireTrigger(element, press);
+            if (element.IsClicked())
+                m_walkClickRecorded = true;
         }
-        if (element.IsClicked())
-            m_walkClickRecorded = true;
 
         // The elements that follow are judged from here on: their texts are read now (once; a page
         // too large for the snapshot's budget ends the walk where its texts stop).
@@ -352,7 +355,7 @@ void CIEView::ContinueWalk(size_t index)
 
 void CIEView::OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex)
 {
-    if (!m_pSite) {
+    if (!m_site) {
         FinishWalk();
         return;
     }
@@ -366,7 +369,7 @@ void CIEView::OnTexts(bool ok, CPageTexts& texts, size_t resumeIndex)
 
 void CIEView::OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex)
 {
-    if (!m_pSite) {
+    if (!m_site) {
         FinishWalk();
         return;
     }
@@ -382,7 +385,7 @@ void CIEView::OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex)
 void CIEView::ApplyWalk()
 {
     // A site that ended during the walk is left as it ended: nothing of the walk is filled or pressed.
-    if (m_nStep == STEP_DONE || !m_pSite) {
+    if (m_nStep == STEP_DONE || !m_site) {
         FinishWalk();
         return;
     }
@@ -421,14 +424,14 @@ void CIEView::FinishWalk()
         g_walkObserver(*this, m_walkReport);
     if (m_rewalkQueued) {
         m_rewalkQueued = false;
-        if (m_pSite && m_nStep != STEP_DONE)
+        if (m_site && m_nStep != STEP_DONE)
             WalkDocument();
     }
 }
 
 void CIEView::FireTrigger(CSnapshotElement& element, const char* message)
 {
-    CopyField(m_pSite->szerrormsg, message);
+    m_site->WriteMessage(message);
     PostStatus(0);
     m_nStep = STEP_CLICKED;
     element.Click();
@@ -438,66 +441,14 @@ void CIEView::FireTrigger(CSnapshotElement& element, const char* message)
     m_walkJudges = false;
 }
 
-void CIEView::CheckInputTriggers(CSnapshotElement& element, const InputReading& reading)
-{
-    if (!m_bAuto || m_nStep != STEP_ARMED)
-        return;
-    const std::string trigger = FieldText(m_pSite->sztrigger);
-    const int method = m_pSite->nmethod;
-    const bool isImage = reading.type.find("IMAGE") != std::string::npos;
-    const bool isButton = reading.type.find("SUBMIT") != std::string::npos || reading.type.find("BUTTON") != std::string::npos;
-
-    if (method == SUBMIT_BUTTON && isImage && !trigger.empty() &&
-        (reading.name == UpperAscii(trigger) || reading.src.find(trigger) != std::string::npos)) {
-        FireTrigger(element, "Submit request.");
-        return;
-    }
-    if (method == SUBMIT_ANYBUTTON && isButton) {
-        FireTrigger(element, "Send submit request.");
-        return;
-    }
-    if (method == SUBMIT_BUTTON && isButton && !trigger.empty() && reading.value == UpperAscii(trigger))
-        FireTrigger(element, "Submit request.");
-}
-
-void CIEView::CheckAnchorTrigger(CSnapshotElement& element)
-{
-    if (!m_bAuto || m_nStep != STEP_ARMED || m_pSite->sztrigger[0] == '\0')
-        return;
-    const int method = m_pSite->nmethod;
-    if (method != SUBMIT_IMAGE && method != SUBMIT_BUTTON && method != SUBMIT_ANYBUTTON)
-        return;
-    // The Abacho sites press the image inside their link, never the link itself.
-    if (FieldText(m_pSite->szname).find("Abacho") != std::string::npos)
-        return;
-    if (element.GetHref().find(FieldText(m_pSite->sztrigger)) != std::string::npos)
-        FireTrigger(element, "Send submit request.");
-}
-
-void CIEView::CheckImageTrigger(CSnapshotElement& element)
-{
-    if (!m_bAuto || m_nStep != STEP_ARMED || m_pSite->sztrigger[0] == '\0')
-        return;
-    if (element.GetSrc().find(FieldText(m_pSite->sztrigger)) != std::string::npos)
-        FireTrigger(element, "Send submit request.");
-}
-
 void CIEView::EndSiteByAnswer(int answer, bool fromTitle)
 {
-    switch (answer) {
-    case ANSWER_SUCCESS:
-        CopyField(m_pSite->szstate, g_appData.m_strSubmitOK);
-        CopyField(m_pSite->szerrormsg, g_appData.m_strSubmitOK);
-        break;
-    case ANSWER_ALREADY:
-        CopyField(m_pSite->szstate, g_appData.m_strSubmitOK);
-        CopyField(m_pSite->szerrormsg, g_appData.m_strAlreadySubmitted);
-        break;
-    default:
-        CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
-        CopyField(m_pSite->szerrormsg, "Error 404:Object not found!");
-        break;
-    }
+    // A site ends once: its end is neither written again nor counted twice.
+    if (m_nStep == STEP_DONE)
+        return;
+    m_site->WriteEnd(answer == ANSWER_SUCCESS ? SiteEnd::Success
+                     : answer == ANSWER_ALREADY ? SiteEnd::Already
+                                                : SiteEnd::ErrorPage);
     m_nStep = STEP_DONE;
     PostStatus(1);
     if (!fromTitle && answer != ANSWER_ERRORPAGE)
@@ -510,39 +461,30 @@ void CIEView::EndSiteByAnswer(int answer, bool fromTitle)
 
 void CIEView::OnTitleChange(const std::string& title)
 {
-    if (!m_bAuto || !m_pSite || m_nStep != STEP_CLICKED)
+    if (!m_bAuto || !m_site || m_nStep != STEP_CLICKED)
         return;
     // The title the pressed document already had is not an answer.
     if (title == m_pressedTitle)
         return;
     // Error pages are recognised only from the page text.
-    const int answer = ClassifyAnswer(title.c_str(), m_pSite);
+    const int answer = m_site->ClassifyAnswer(title);
     if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY)
         EndSiteByAnswer(answer, true);
 }
 
-bool CIEView::IsToleratedNavigateError(uint32_t status) const
-{
-    if (status == 0x800C0005)
-        return true;
-    const std::string name = FieldText(m_pSite->szname);
-    return (status == 404 && name == "Bellnet") || (status == 500 && name == "MSN") ||
-           (status == 404 && name == "Exploit") || (status == 400 && name == "Freeaddurl");
-}
-
 void CIEView::OnNavigateError(const std::string&, uint32_t status)
 {
-    if (!m_pSite || IsToleratedNavigateError(status) || !m_bAuto)
+    if (!m_site || m_site->IsToleratedNavigateError(status) || !m_bAuto)
         return;
-    // A status missing from the table keeps the message written before.
-    GetNavigateErrorText(status, m_pSite->szerrormsg);
-    CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
-    const bool ended = m_nStep == STEP_DONE;
-    m_nStep = STEP_DONE;
-    if (!ended)
+    // A finished site stays finished: its end is not overwritten.
+    if (m_nStep != STEP_DONE) {
+        // A status missing from the table keeps the message written before.
+        char text[260];
+        m_site->WriteFailure(GetNavigateErrorText(status, text) ? std::string(text) : m_site->GetMessage());
+        m_nStep = STEP_DONE;
         PostStatus(1);
-    m_pSite = nullptr;
-    m_filler.SetSite(nullptr);
+    }
+    DropSite();
     m_browser->Stop();
     PostCloseToFrame();
 }
@@ -563,16 +505,14 @@ void CIEView::OnTimer(wxTimerEvent& event)
         m_browser->Stop();
         m_timeoutTimer.Stop();
         m_stopTimer.Stop();
-        if (m_pSite) {
-            // Written even when the site had ended; the end goes out once.
-            CopyField(m_pSite->szstate, g_appData.m_strSubmitError);
-            CopyField(m_pSite->szerrormsg, "Time out!");
-            if (m_nStep != STEP_DONE)
-                PostStatus(1);
+        // A finished site stays finished: its end is not overwritten.
+        if (m_site && m_nStep != STEP_DONE) {
+            m_site->WriteEnd(SiteEnd::TimeOut);
+            m_nStep = STEP_DONE;
+            PostStatus(1);
         }
         m_nStep = STEP_DONE;
-        m_pSite = nullptr;
-        m_filler.SetSite(nullptr);
+        DropSite();
         PostCloseToFrame();
     } else if (event.GetId() == kStopTimerId) {
         // The record keeps its last texts and no end is posted.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FormFiller.h"
-#include "Records.h"
+#include "SubmitSite.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +39,10 @@ public:
     virtual CIEView* OpenNewTab(const std::string& url) = 0;
 };
 
-// The browser view the submission system stands on. Automatic mode: the only child of a hidden
-// submission window, submitting one site. Browse mode: one tab of the browser pane; with a site
-// attached it fills every completed page by the form-fill rules and presses nothing.
+// The browser view the submission system stands on, for either program: the site, with its program's
+// rules and answers, comes through ISubmitSite. Automatic mode: the only child of a hidden submission
+// window, submitting one site. Browse mode: one tab of the browser pane; with a site attached it fills
+// every completed page by the form-fill rules and presses nothing.
 //
 // The element walk is asynchronous: a completed document takes one snapshot script, the rules and
 // triggers run over the snapshot in C++, and one script applies what they decided. Element texts are
@@ -50,10 +51,20 @@ public:
 // Everything runs on the UI thread.
 class CIEView : public wxPanel {
 public:
-    CIEView(wxWindow* parent, SEARCHENGINE* site, bool bAuto, CChildThread* thread, CSubmitWnd* frame);
+    CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto, CChildThread* thread, CSubmitWnd* frame);
     ~CIEView() override;
 
-    SEARCHENGINE* m_pSite = nullptr;
+    // The site being submitted or filled; null in a plain browser tab, and once an automatic run has
+    // ended by its time-out or a navigation error.
+    ISubmitSite* GetSite() const { return m_site.get(); }
+    // Its record (null without a site).
+    void* GetSiteRecord() const { return m_site ? m_site->GetRecord() : nullptr; }
+    // Browse mode: the tab fills the site's pages from now on (with its field map, or with the per-site
+    // corrections and the general rules alone), from step 0.
+    void SetSite(std::shared_ptr<ISubmitSite> site, bool withFieldMap);
+    // The tab goes back to a plain browser.
+    void DetachSite();
+
     bool m_bAuto = false;
     int m_nStep = STEP_START;
     CChildThread* m_pThread = nullptr;
@@ -61,11 +72,8 @@ public:
     std::string m_strHoverLink;
     std::string m_strCurrentURL;
 
-    // Loads the field map of m_pSite into the form filler.
+    // Loads the site's field map.
     void LoadFieldMap();
-    // Gives the form filler m_pSite without its field map (a tab of "Open in new window"): the
-    // per-site name corrections and the general rules fill the page.
-    void LoadSiteWithoutFieldMap();
     // Browse mode only: the pane and main window this tab reports to.
     void SetBrowseHost(IBrowseHost* host) { m_pHost = host; }
     // Automatic mode: starts the time-out and stop-poll timers.
@@ -82,11 +90,11 @@ public:
     bool CanGoBack() const;
     bool CanGoForward() const;
 
-    // The site's time-out (160 s) and the stop poll (1 s); tests shorten them before OnInitialUpdate.
+    // The site's time-out (its program's) and the stop poll (1 s); tests shorten them before OnInitialUpdate.
     // Timers already running start again with the new periods.
     void SetTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll);
-    // The periods every view constructed from now on starts with (tests and benchmarks shorten them
-    // for views that the dispatcher creates).
+    // The periods every view constructed from now on starts with, in place of its program's time-out
+    // (tests and benchmarks shorten them for views that the dispatcher creates).
     static void SetDefaultTimerPeriods(std::chrono::milliseconds timeout, std::chrono::milliseconds stopPoll);
 
     // Whether the view has a working browser (false when the web view could not be created).
@@ -106,10 +114,6 @@ public:
     // Called on the UI thread at the end of every walk of every view; empty to stop.
     static void SetWalkObserver(WalkObserver observer);
 
-    // The words the answer classifier looks for, as alternatives of phrases that must all occur in a
-    // text (upper case): a text holding none of them is ANSWER_OTHER. False when the site's own words
-    // cannot be matched in the page exactly as the classifier matches them: every text is read then.
-    static bool AnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases);
     // Tests: walks of automatic views read every element's text in their snapshot, as if no text could
     // be left out (the reference the filtered walks are compared with).
     static void SetFullTextWalksForTesting(bool full);
@@ -138,21 +142,19 @@ private:
     void OnTexts(bool ok, CPageSnapshot& whole, size_t resumeIndex);
     void ApplyWalk();
     void OnApplied(bool ok, const ApplyResult& result);
-    void CheckInputTriggers(CSnapshotElement& element, const InputReading& reading);
-    void CheckAnchorTrigger(CSnapshotElement& element);
-    void CheckImageTrigger(CSnapshotElement& element);
     void FireTrigger(CSnapshotElement& element, const char* message);
     void FinishWalk();
 
-    bool IsToleratedNavigateError(uint32_t status) const;
     // Ends the site by an answer of the classifier (page text or title).
     void EndSiteByAnswer(int answer, bool fromTitle);
+    // Lets go of the site after a time-out or a navigation error.
+    void DropSite();
     void PostStatus(intptr_t lParam);
     void PostCloseToFrame();
     void StartTimers();
 
+    std::shared_ptr<ISubmitSite> m_site;
     std::unique_ptr<CBrowserAdapter> m_browser;
-    CFormFiller m_filler;
     IBrowseHost* m_pHost = nullptr;
     wxTimer m_timeoutTimer;
     wxTimer m_stopTimer;
@@ -166,6 +168,8 @@ private:
     // Answers of an abandoned walk are recognised by their generation and dropped.
     unsigned m_walkGeneration = 0;
     bool m_walkClickRecorded = false;
+    // The walk's document may be filled and pressed (its host is the site's, as the site sees it).
+    bool m_walkMayFill = true;
     // The walk's document is not the one the site's control was pressed in: its texts may answer.
     bool m_walkJudges = true;
     // The document the control was pressed in (its snapshot token) and its title then.

@@ -11,5 +11,3 @@ int CountKeywordsInText(const std::vector<std::string>& list, const std::string&
 void AppendKeywords(std::vector<std::string>& list, const char* text);
 void BuildKeywordLists(const char* category, const char* categoryAddon, const char* keyword,
                        std::vector<std::string>& keywords, std::vector<std::string>& categoryWords);
-// Quillmark's lists, from g_appData's details.
-void BuildKeywordLists();

@@ -1,4 +1,4 @@
-#include "AnswerClassifier.h"
+#include "AnswerCodes.h"
 
 #include <cstring>
 

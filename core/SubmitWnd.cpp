@@ -26,8 +26,8 @@ bool IsLive(CSubmitWnd* window)
 
 } // namespace
 
-CSubmitWnd::CSubmitWnd(SEARCHENGINE* site, bool bAuto, CChildThread* thread)
-    : m_pSite(site), m_pThread(thread), m_bAuto(bAuto)
+CSubmitWnd::CSubmitWnd(std::shared_ptr<ISubmitSite> site, bool bAuto, CChildThread* thread)
+    : m_pSite(std::move(site)), m_pThread(thread), m_bAuto(bAuto)
 {
     LiveWindows().insert(this);
     Bind(wxEVT_CLOSE_WINDOW, &CSubmitWnd::OnClose, this);
@@ -48,8 +48,7 @@ CSubmitWnd::~CSubmitWnd()
 
 bool CSubmitWnd::CreateHidden()
 {
-    const std::string title(m_pSite ? std::string(m_pSite->szname, strnlen(m_pSite->szname, sizeof m_pSite->szname))
-                                    : std::string());
+    const std::string title = m_pSite ? m_pSite->GetName() : std::string();
     // The frame has no document: its title stays the site's name.
     if (!wxFrame::Create(nullptr, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize,
                          wxDEFAULT_FRAME_STYLE))
@@ -66,7 +65,7 @@ bool CSubmitWnd::CreateHidden()
         m_pView->SetSilent(true);
     m_pView->LoadFieldMap();
     if (m_pSite)
-        m_pView->Navigate(std::string(m_pSite->szurl, strnlen(m_pSite->szurl, sizeof m_pSite->szurl)));
+        m_pView->Navigate(m_pSite->GetUrl());
     m_pView->OnInitialUpdate();
     return true;
 }

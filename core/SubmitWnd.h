@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Records.h"
+#include "SubmitSite.h"
 
 #include <cstddef>
+#include <memory>
 
 #include <wx/frame.h>
 
@@ -14,7 +15,7 @@ class CIEView;
 // the job (CChildThread). Every live window is known, so that StopBackgroundWork can end them all.
 class CSubmitWnd : public wxFrame {
 public:
-    CSubmitWnd(SEARCHENGINE* site, bool bAuto, CChildThread* thread);
+    CSubmitWnd(std::shared_ptr<ISubmitSite> site, bool bAuto, CChildThread* thread);
     ~CSubmitWnd() override;
 
     // Creates the window hidden with its view, switches the browser to silent mode, loads the field map,
@@ -27,7 +28,7 @@ public:
     void PostClose();
 
     CIEView* m_pView = nullptr;
-    SEARCHENGINE* m_pSite = nullptr;
+    std::shared_ptr<ISubmitSite> m_pSite;
     CChildThread* m_pThread = nullptr;
     bool m_bAuto = false;
 

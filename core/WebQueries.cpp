@@ -18,7 +18,6 @@
 namespace {
 
 constexpr char kAgent[] = "Microsoft Internet Explorer";
-constexpr char kSettingsKey[] = "Software\\Corvessa\\Quillmark";
 constexpr char kPageRankValue[] = "pagerankurl";
 constexpr size_t kPageRankAnswerSize = 16384;
 
@@ -148,10 +147,10 @@ std::string PageRankCheckValue(std::string_view text)
     return std::string("6") + LuhnCheckDigit(digits) + digits;
 }
 
-std::string GetPageRankEndpoint()
+std::string GetPageRankEndpoint(const char* settingsKey)
 {
     std::string address;
-    if (auto key = CSettingsKey::OpenForReading(kSettingsKey))
+    if (auto key = CSettingsKey::OpenForReading(settingsKey))
         key->ReadText(kPageRankValue, address);
     address = Trim(address);
     if (address.empty())
@@ -161,19 +160,19 @@ std::string GetPageRankEndpoint()
     return address;
 }
 
-bool SetPageRankEndpoint(const std::string& address)
+bool SetPageRankEndpoint(const char* settingsKey, const std::string& address)
 {
-    auto key = CSettingsKey::Open(kSettingsKey, true);
+    auto key = CSettingsKey::Open(settingsKey, true);
     return key && key->WriteText(kPageRankValue, address);
 }
 
-int GetPageRank(const char* text, int* rank)
+int GetPageRank(const char* settingsKey, const char* text, int* rank)
 {
     if (rank)
         *rank = 0;
     const std::string queried = text ? text : "";
     // The queried text goes into the request as it stands, as the service expects it.
-    const std::string url = GetPageRankEndpoint() + "search?client=navclient-auto&ch=" +
+    const std::string url = GetPageRankEndpoint(settingsKey) + "search?client=navclient-auto&ch=" +
                             PageRankCheckValue(queried) + "&features=Rank&q=info:" + queried;
     std::vector<char> answer(kPageRankAnswerSize);
     size_t stored = 0;

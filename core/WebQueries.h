@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-struct SEARCHENGINE;
 
 // Plain web queries on the HTTP client and the resolver. Every call opens and closes its own client
 // handles, so they run on any number of worker threads at once.
@@ -39,23 +38,20 @@ int GetHostIPAddress(const char* url, char* address, size_t capacity);
 
 // Page rank of a host name or URL from the toolbar page-rank service. *rank is 0 wherever the answer
 // names none. Returns 0, or -1 when the answer could not be fetched.
-int GetPageRank(const char* text, int* rank);
+int GetPageRank(const char* settingsKey, const char* text, int* rank);
 
 // The check value the rank service recomputes from the queried text: a fixed leading digit, a check
 // digit, then a 32-bit hash of the text in decimal.
 std::string PageRankCheckValue(std::string_view text);
 
-// The rank service's base address ("http://host/"); a value of its own in Quillmark's settings key.
+// The rank service's base address ("http://host/"); a value of its own in the program's settings key
+// (a registry path such as "Software\\Corvessa\\Quillmark").
 extern const char kDefaultPageRankEndpoint[];
-std::string GetPageRankEndpoint();
+std::string GetPageRankEndpoint(const char* settingsKey);
 // Stores the base address; the empty text brings back the default. False when it cannot be written.
-bool SetPageRankEndpoint(const std::string& address);
+bool SetPageRankEndpoint(const char* settingsKey, const std::string& address);
 
 // Replaces the first "%URL%" of the template (capacity bytes, in and out) with websiteUrl, in which
 // " ", ":" and "/" are percent-escaped; the result is cut to the capacity. Returns 1.
 int ExpandUrlTemplate(char* templ, size_t capacity, const char* websiteUrl);
 
-// Thread procedure of one HTTP GET submission: counts itself as a running job, fetches the site's
-// expanded address template, writes "Submit-OK" or "Submit-Error" with the error text into the record,
-// posts WM_SUBMIT_STATUS (lParam 1) to the site's notify target, and uncounts itself. Returns 0.
-int SubmitByHttpGet(SEARCHENGINE* site);

@@ -7,7 +7,7 @@
 #include "HalvynView.h"
 #include "PadData.h"
 #include "QuillmarkImages.h"
-#include "core/AppData.h"
+#include "core/StopEvent.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
@@ -469,6 +469,9 @@ bool CMainFrame::TryBefore(wxEvent& event)
 {
     // The browser buttons act on the selected tab; the list commands on the site list; then the
     // document (through the document manager), the frame and the application.
+    // A window on its way out (a start-up given up) no longer has its document manager.
+    if (IsBeingDeleted())
+        return wxFrame::TryBefore(event);
     const wxEventType type = event.GetEventType();
     if (!m_routing && (type == wxEVT_MENU || type == wxEVT_UPDATE_UI)) {
         m_routing = true;
@@ -695,6 +698,11 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
     event.Skip();
 }
 
+void CMainFrame::StopTimers()
+{
+    m_lockTimer.Stop();
+}
+
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
     // Every background job is told to stop before the project is saved or given up.
@@ -705,7 +713,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     BringBackgroundWorkToRest();
-    m_lockTimer.Stop();
+    StopTimers();
     if (doc)
         doc->Modify(false);  // answered above; the document manager must not ask again
     if (wxDocManager* manager = GetDocumentManager())

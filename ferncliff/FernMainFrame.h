@@ -51,6 +51,8 @@ public:
     // Before the project's records are released (New, Open, exit): the stop event is set, the page-rank
     // worker and every submission end, and every browser tab lets go of its site.
     void BringBackgroundWorkToRest();
+    // The window's own timers stop (before it is destroyed).
+    void StopTimers();
 
     // The report file name proposed for the program's name: "<name>.HTM", with every "/" and control
     // character made "_" and the name cut to fit a file name.

@@ -6,7 +6,7 @@
 #include "PadData.h"
 #include "PadSettings.h"
 #include "VersionStamp.h"
-#include "core/AppData.h"
+#include "core/StopEvent.h"
 #include "core/MessageBox.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/ManualResetEvent.h"
@@ -242,6 +242,7 @@ bool CFerncliffApp::StartUp(const std::vector<std::string>& args)
 void CFerncliffApp::AbandonStartUp()
 {
     if (CMainFrame* frame = GetMainFrame()) {
+        frame->StopTimers();
         if (m_docManager)
             m_docManager->Clear(true);
         frame->Destroy();

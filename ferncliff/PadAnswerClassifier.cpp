@@ -1,6 +1,6 @@
 #include "PadAnswerClassifier.h"
 
-#include "core/AnswerClassifier.h"
+#include "core/AnswerCodes.h"
 #include "core/TextUtil.h"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "PadRecords.h"
 #include "core/FormElement.h"
-#include "core/FormFiller.h"
+#include "core/FieldMap.h"
 
 #include <string>
 #include <vector>

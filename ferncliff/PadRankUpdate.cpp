@@ -1,6 +1,7 @@
 #include "PadRankUpdate.h"
 
 #include "PadData.h"
+#include "PadSettings.h"
 #include "core/UrlParts.h"
 #include "core/WebQueries.h"
 #include "platform/ManualResetEvent.h"
@@ -8,7 +9,7 @@
 std::atomic<int> g_bRankUpdating{0};
 
 CPadRankUpdate::CPadRankUpdate(CPadData& data, ManualResetEvent& stop)
-    : m_data(data), m_stop(stop), m_query([](const char* host, int* rank) { return GetPageRank(host, rank); })
+    : m_data(data), m_stop(stop), m_query([](const char* host, int* rank) { return GetPageRank(kPadSettingsKey, host, rank); })
 {
 }
 

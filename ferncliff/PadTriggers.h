@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PadRecords.h"
-#include "core/FormFiller.h"
+#include "core/FormElement.h"
 
 #include <string_view>
 #include <vector>

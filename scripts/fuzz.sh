@@ -22,10 +22,56 @@ if [ $# -eq 2 ] && ! [[ "$2" =~ ^[0-9]+$ && "$2" -gt 0 ]]; then
   exit 2
 fi
 
+# Debian's source of libmspack, so that the fuzz build compiles the cabinet decoder with its own
+# instrumentation (the programs keep linking the system library). Fetched once into the fuzz build
+# folder with apt-get source, through a deb-src list and package index of its own; the version is the
+# installed libmspack-dev's when the archive still has it. Prints the source folder, or nothing when
+# it cannot be had (no network, no archive): the fuzzer then runs on the uninstrumented system library.
+mspack_source() {
+  local dest="$PWD/$build/mspack-source"
+  local found
+  found=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'libmspack-*' 2>/dev/null | head -n 1)
+  if [ -n "$found" ] && [ -f "$found/mspack/cabd.c" ]; then
+    echo "$found"
+    return
+  fi
+  local apt="$PWD/$build/apt"
+  rm -rf "$apt" "$dest"
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache" "$dest.tmp"
+  cat >"$apt/sources/debian-src.sources" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  local opts=(-qq -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/sources"
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1
+              -o "APT::Sandbox::User=$(id -un)")
+  local version
+  version=$(dpkg-query -W -f='${source:Version}' libmspack-dev 2>/dev/null || true)
+  if apt-get "${opts[@]}" update >"$apt/log" 2>&1 &&
+     (cd "$dest.tmp" && { { [ -n "$version" ] && apt-get "${opts[@]}" source "libmspack=$version"; } ||
+                          apt-get "${opts[@]}" source libmspack; }) >>"$apt/log" 2>&1; then
+    mv "$dest.tmp" "$dest"
+    rm -rf "$apt"
+    found=$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'libmspack-*' | head -n 1)
+    if [ -n "$found" ] && [ -f "$found/mspack/cabd.c" ]; then
+      echo "$found"
+      return
+    fi
+  fi
+  echo "$0: libmspack's source could not be fetched (see $apt/log); fuzz_cabextract runs on the" \
+       "uninstrumented system library" >&2
+  rm -rf "$dest.tmp" "$dest"
+}
+mspack=$(mspack_source)
+
 # The sanitizers come from the fuzz build's own flags, not from SUITE_SANITIZE.
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=OFF -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCH=OFF >/dev/null
+  -DSUITE_FUZZ=ON -DSUITE_SANITIZE=OFF -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCH=OFF \
+  "-DSUITE_FUZZ_MSPACK_SOURCE=$mspack" >/dev/null
 
 declare -A corpus_of exe_of
 names=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the README's picture of Quillmark's main window (docs/main-window.png) under Xvfb, with a
+# Takes the README's pictures of Quillmark's main window (docs/main-window.png) and of the site
+# list's print preview (docs/print-preview.png) under Xvfb, with a
 # sample project in a configuration folder of its own; nothing leaves the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,4 +9,5 @@ cmake -S . -B build/screenshot -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUIT
 cmake --build build/screenshot --parallel --target quillmark_screenshot
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x800x24" build/screenshot/tests/quillmark_screenshot docs/main-window.png
-echo "docs/main-window.png"
+xvfb-run -a -s "-screen 0 1280x800x24" build/screenshot/tests/quillmark_screenshot docs/print-preview.png --print-preview
+echo "docs/main-window.png docs/print-preview.png"

@@ -1,6 +1,6 @@
 #include "AddLinkDlg.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 
 #include <string>
 

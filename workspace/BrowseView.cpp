@@ -1,5 +1,7 @@
 #include "BrowseView.h"
 
+#include "TabWidths.h"
+
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -51,6 +53,11 @@ CBrowseView::CBrowseView(wxWindow* parent) : wxPanel(parent, wxID_ANY)
     for (int i = 0; i < 3; ++i)
         images->Add(TabImage(i), wxColour(0, 128, 128));
     m_tabs->AssignImageList(images);
+    // Tabs 220 pixels wide, down to 100 as they grow many; a long address never widens its tab.
+    TABWIDTHS widths;
+    widths.normal = 220;
+    widths.least = 100;
+    KeepTabWidths(m_tabs, widths);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_tabs, 1, wxEXPAND);
@@ -110,14 +117,21 @@ CIEView* CBrowseView::GetSelectedView() const
     return dynamic_cast<CIEView*>(m_tabs->GetCurrentPage());
 }
 
+int CBrowseView::FindTabShowing(const std::string& url) const
+{
+    for (int i = 0; i < GetTabCount(); ++i) {
+        const CIEView* view = GetView(i);
+        if (view && (view->m_strCurrentURL == url || view->m_strCurrentURL == url + "/"))
+            return i;
+    }
+    return -1;
+}
+
 void CBrowseView::DetachAllSites()
 {
     for (int i = 0; i < GetTabCount(); ++i) {
-        if (CIEView* view = GetView(i)) {
-            view->m_pSite = nullptr;
-            view->LoadFieldMap();
-            view->m_nStep = STEP_START;
-        }
+        if (CIEView* view = GetView(i))
+            view->DetachSite();
     }
 }
 

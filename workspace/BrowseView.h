@@ -37,6 +37,9 @@ public:
     CIEView* GetView(int index) const;
     // Selects tab index; false when there is no such tab.
     bool SelectTab(int index);
+    // The first tab whose view shows the address, or the address followed by "/" (letter case counts);
+    // -1 for none.
+    int FindTabShowing(const std::string& url) const;
     // Every tab lets go of the site it fills, before the project's records are released.
     void DetachAllSites();
 

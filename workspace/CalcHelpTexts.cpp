@@ -1,6 +1,6 @@
 #include "CalcHelpTexts.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 
 namespace {
 

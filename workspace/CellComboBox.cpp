@@ -48,7 +48,9 @@ bool CCellComboBox::Create(wxListCtrl* list, long style, wxWindowID id)
     SetFont(list->GetFont());
     Bind(wxEVT_CHAR_HOOK, &CCellComboBox::OnCharHook, this);
     Bind(wxEVT_CHOICE, &CCellComboBox::OnChoice, this);
-    Bind(wxEVT_KILL_FOCUS, &CCellComboBox::OnKillFocus, this);
+    // The toolkit's drop-down list keeps its focus in a button inside it, whose focus changes wx does
+    // not report: the editor looks where the focus is whenever the program is idle.
+    Bind(wxEVT_IDLE, &CCellComboBox::OnIdle, this);
     Bind(EVT_BEGIN_CELLEDIT, &CCellComboBox::OnBeginCellEdit, this);
     return true;
 }
@@ -96,8 +98,8 @@ void CCellComboBox::BeginEdit(long row, int column)
     // The drop-down list opens as a pop-up of its own: the field covers the cell (or is as high as the
     // toolkit draws it).
     const int height = std::max(bottom - top, GetBestSize().y);
-    SetSize(left, top, std::max(0, right - left), height);
     Show();
+    SetSize(left, top, std::max(0, right - left), height);
     Raise();
     SetFocus();
 
@@ -214,18 +216,21 @@ bool CCellComboBox::IsPopupShown() const
     return shown;
 }
 
-void CCellComboBox::OnKillFocus(wxFocusEvent& event)
+bool CCellComboBox::HasFocusInside() const
+{
+    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+        if (focus == this)
+            return true;
+    return false;
+}
+
+void CCellComboBox::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    // Opening the drop-down list takes the focus into its pop-up; the editor stays for the pick.
-    CallAfter([this] {
-        if (!IsShown() || IsPopupShown())
-            return;
-        for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-            if (focus == this)
-                return;
+    // Losing the focus ends the edit without writing; opening the drop-down list takes the focus into
+    // its pop-up, and the editor stays for the pick.
+    if (IsShown() && !IsPopupShown() && !HasFocusInside())
         Hide();
-    });
 }
 
 void CCellComboBox::OnBeginCellEdit(wxCommandEvent& event)

@@ -43,7 +43,8 @@ private:
     bool IsPopupShown() const;
     void OnCharHook(wxKeyEvent& event);
     void OnChoice(wxCommandEvent& event);
-    void OnKillFocus(wxFocusEvent& event);
+    bool HasFocusInside() const;
+    void OnIdle(wxIdleEvent& event);
     void OnBeginCellEdit(wxCommandEvent& event);
 
     wxWindow* m_rows = nullptr;  // the list's window that draws the rows: the editor's parent

@@ -2,7 +2,7 @@
 
 #include "DomainLists.h"
 #include "HTMLGetDlg.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"

@@ -5,6 +5,7 @@
 #include "PPCView.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
+#include "TabWidths.h"
 
 #include <wx/app.h>
 #include <wx/imaglist.h>
@@ -40,6 +41,13 @@ bool CItemView::OnCreate(wxDocument* doc, long flags)
     images->Add(wxBitmap(tab_ppc_xpm));
     images->Add(wxBitmap(tab_links_xpm));
     m_tabs->AssignImageList(images);
+    // Tabs 160 pixels wide; in a narrower pane the three share it, so that none hides behind the
+    // strip's scroll arrows.
+    TABWIDTHS widths;
+    widths.normal = 160;
+    widths.least = 40;
+    widths.keepCaption = true;
+    KeepTabWidths(m_tabs, widths);
     host->GetSizer()->Add(m_tabs, 1, wxEXPAND);
     host->Layout();
 

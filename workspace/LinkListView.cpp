@@ -5,7 +5,7 @@
 #include "LinkImport.h"
 #include "ListClipboard.h"
 #include "MainFrame.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"
@@ -276,9 +276,7 @@ CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
         view = pane->OpenNewTab(address);
     } else if ((view = pane->GetSelectedView())) {
         // A link's page is somebody else's: the tab no longer fills forms for a site it showed before.
-        view->m_pSite = nullptr;
-        view->LoadFieldMap();
-        view->m_nStep = STEP_START;
+        view->DetachSite();
         view->Navigate(address);
     }
     frame->SetActiveView(this);

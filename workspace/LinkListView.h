@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ListViewBase.h"
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 #include "workspace/ListExport.h"
 
 #include <cstdint>

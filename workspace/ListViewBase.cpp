@@ -1,6 +1,8 @@
 #include "ListViewBase.h"
 
+#include "ListClipboard.h"
 #include "core/MessageBox.h"
+#include "platform/ExternalOpen.h"
 #include "core/TextUtil.h"
 
 #include <wx/toplevel.h>
@@ -14,6 +16,19 @@ CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
     wxWindow* rows = RowsWindow();
     rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         BecomeActive();
+        e.Skip();
+    });
+    // The generic list's own click clears only the selection that clicks made, not rows selected by
+    // Find, Up, Down or Select All: a plain click on a row makes it the only selected row. The lists'
+    // own click handlers are bound later and run first; a click they end never reaches this.
+    rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        if (!e.ControlDown() && !e.ShiftDown()) {
+            const long row = HitTestCell(e.GetPosition(), nullptr);
+            if (row != -1)
+                for (long selected : SelectedRows())
+                    if (selected != row)
+                        SetRowSelected(selected, false);
+        }
         e.Skip();
     });
 }
@@ -108,6 +123,44 @@ long CListViewBase::StepSelection(int delta)
     }
     SelectAndFocus(target);
     return target;
+}
+
+void CListViewBase::SelectForContextMenu(long row)
+{
+    const long first = FirstSelected();
+    if (first != -1)
+        SetRowSelected(first, false);
+    if (row >= 0 && row < GetItemCount())
+        SelectAndFocus(row);
+}
+
+std::string CListViewBase::RowAddress(long) const
+{
+    return std::string();
+}
+
+std::string CListViewBase::RowCopyText(long row) const
+{
+    return GetItemText(row, 0).utf8_string();
+}
+
+void CListViewBase::OpenSelectedInBrowser()
+{
+    const long row = FirstSelected();
+    if (row == -1)
+        return;
+    // The address comes from a list the user or a web page filled: only http and https open.
+    const std::string address = RowAddress(row);
+    if (!address.empty())
+        OpenWebAddress(address);
+}
+
+void CListViewBase::CopySelectedRows()
+{
+    std::string text;
+    for (long row : SelectedRows())
+        text += RowCopyText(row) + "\r\n";
+    CopyTextToClipboard(text);
 }
 
 long CListViewBase::FindItem(const std::string& text, bool matchCase, bool wholeCell, bool down, bool skipCurrent)

@@ -48,6 +48,21 @@ public:
     // "Find Next": searches again with the dialog's text and flags, skipping the current row.
     void FindNext();
 
+    // A right-click on the row (or on no row, -1): the first selected row loses its selection (only
+    // that one) and the clicked row is selected and focused.
+    void SelectForContextMenu(long row);
+
+    // The address a row stands for (the page a click shows); empty when it has none.
+    virtual std::string RowAddress(long row) const;
+    // What Copy takes from a row: the first field of its record.
+    virtual std::string RowCopyText(long row) const;
+    // "Open in Browser": the first selected row's address in the desktop's browser, only when it is an
+    // http or https address; nothing without a selected row.
+    void OpenSelectedInBrowser();
+    // Copy: the texts of the selected rows, top to bottom, each followed by CR LF, as clipboard text;
+    // an empty text without a selection. Clipboard failures show their message.
+    void CopySelectedRows();
+
     // Sorting by a header click: rows ordered by the texts of the column, compared as text without
     // regard to ASCII case; each row keeps its record.
     void EnableHeaderSort();

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "CalculatorDlg.h"
 #include "CommandIds.h"
 #include "DomainDlg.h"
 #include "InternetOptionDlg.h"
@@ -9,10 +10,11 @@
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
 #include "SubmitReport.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"
+#include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
@@ -101,7 +103,7 @@ const std::map<int, const char*>& MenuTexts()
 // Commands whose parts are not in this program yet: they stay in the menu, disabled.
 const int kCommandsNotYetBuilt[] = {
     ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL, ID_ROI_CALCULATOR,
+    ID_LINKS_GET_RANK,       ID_LINKS_GET_IP,   ID_LINKS_GET_EMAIL,
 };
 
 // Commands of the active list; disabled when the active view does not take them.
@@ -221,6 +223,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_PAGERANK_STOP);
     Bind(wxEVT_MENU, &CMainFrame::OnStop, this, ID_LINKS_STOP);
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOption, this, ID_INTERNET_OPTION);
+    Bind(wxEVT_MENU, &CMainFrame::OnRoiCalculator, this, ID_ROI_CALCULATOR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_VIEW_STATUS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewItem, this, ID_VIEW_ITEM_SITES, ID_VIEW_ITEM_LINKS);
@@ -582,49 +585,85 @@ void CMainFrame::ShowStatusText(const std::string& text)
     SetStatusText(wxString::FromUTF8(text), 0);
 }
 
+void CMainFrame::DoGiveHelp(const wxString& text, bool show)
+{
+    wxDocParentFrame::DoGiveHelp(text, show);
+    // Not the text from before the menu: that may be a page's status text long out of date, or blank.
+    if (!show)
+        SetStatusText("Ready", 0);
+}
+
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
-    StopBackgroundWork();
+    StopBackgroundWork(QuillmarkJobs());
     if (m_browse)
         m_browse->DetachAllSites();
 }
 
-void CMainFrame::OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFieldMap)
+CIEView* CMainFrame::OpenPageInBrowser(const std::string& url, bool newTab)
 {
-    if (!m_browse || !site)
-        return;
-    // The list that opens the site stays the active view and keeps the focus, so that Up and Down go
+    if (!m_browse)
+        return nullptr;
+    // The list that opens the page stays the active view and keeps the focus, so that Up and Down go
     // on walking it while the page loads.
     wxWindow* active = m_activeView.get();
     wxWindow* focus = wxWindow::FindFocus();
+    // Selecting the new tab moves the toolkit's focus into its page. While a menu holds the keyboard
+    // (a context menu's command) wx learns of that only after the menu has gone, and still counts the
+    // list as focused meanwhile: the toolkit's own focus widget is what has to come back.
+    GtkWidget* toolkitFocus = GetHandle() ? gtk_window_get_focus(GTK_WINDOW(GetHandle())) : nullptr;
+    if (toolkitFocus)
+        g_object_ref(toolkitFocus);
     m_holdActiveView = true;
     CIEView* view = nullptr;
     if (newTab || m_browse->GetTabCount() == 0) {
-        view = m_browse->OpenNewTab(site->szurl, 0);
+        view = m_browse->OpenNewTab(url, 0);
     } else {
         view = m_browse->GetSelectedView();
         if (view)
-            view->Navigate(site->szurl);
+            view->Navigate(url);
     }
     m_holdActiveView = false;
     m_activeView = active;
-    if (focus && wxWindow::FindFocus() != focus)
+    if (focus && wxWindow::FindFocus() != focus) {
         focus->SetFocus();
+    } else if (toolkitFocus && gtk_window_get_focus(GTK_WINDOW(GetHandle())) != toolkitFocus &&
+               gtk_widget_get_toplevel(toolkitFocus) == GetHandle()) {
+        gtk_widget_grab_focus(toolkitFocus);
+    }
+    if (toolkitFocus)
+        g_object_unref(toolkitFocus);
+    return view;
+}
+
+bool CMainFrame::SelectBrowserTabShowing(const std::string& url)
+{
+    const int index = m_browse ? m_browse->FindTabShowing(url) : -1;
+    if (index == -1)
+        return false;
+    wxWindow* active = m_activeView.get();
+    m_holdActiveView = true;
+    m_browse->SelectTab(index);
+    m_holdActiveView = false;
+    m_activeView = active;
+    return true;
+}
+
+void CMainFrame::OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFieldMap)
+{
+    if (!site)
+        return;
+    CIEView* view = OpenPageInBrowser(site->szurl, newTab);
     if (!view)
         return;
     // The tab fills the site's pages from the website's details; the user sends the form.
-    view->m_pSite = site;
-    if (loadFieldMap)
-        view->LoadFieldMap();
-    else
-        view->LoadSiteWithoutFieldMap();
-    view->m_nStep = STEP_START;
+    view->SetSite(MakeQuillmarkSite(site), loadFieldMap);
 }
 
 void CMainFrame::RunAutoSubmitDialog(std::vector<SEARCHENGINE*>& sites)
 {
-    CAutoSubmitDlg dlg(&sites, nullptr);
+    CAutoSubmitDlg dlg(QuillmarkSites(sites), nullptr);
     dlg.ShowModal();
 }
 
@@ -707,6 +746,26 @@ void CMainFrame::OnInternetOption(wxCommandEvent&)
 {
     CInternetOptionDlg dlg(this);
     dlg.ShowModal();
+}
+
+CCalculatorDlg* CMainFrame::GetCalculator() const
+{
+    CCalculatorDlg* dialog = m_calculator.get();
+    return dialog && !dialog->IsClosing() && !dialog->IsBeingDeleted() ? dialog : nullptr;
+}
+
+void CMainFrame::OnRoiCalculator(wxCommandEvent&)
+{
+    // One calculator at a time: while it is open the command brings it back. It belongs to this
+    // window, so it closes with it.
+    if (CCalculatorDlg* dialog = GetCalculator()) {
+        dialog->Iconize(false);
+        dialog->Show();
+        dialog->Raise();
+        return;
+    }
+    m_calculator = new CCalculatorDlg(this);
+    m_calculator->Show();
 }
 
 void CMainFrame::OnViewBar(wxCommandEvent& event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ListViewBase.h"
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 #include "workspace/BrowseView.h"
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+class CCalculatorDlg;
 class CItemView;
 class CQuillmarkDoc;
 class wxFileHistory;
@@ -50,6 +51,9 @@ public:
     // The page progress bar on the toolbar and the message pane of the status bar.
     void SetPageProgress(int position, int maximum) override;
     void ShowStatusText(const std::string& text) override;
+    // The help of a menu item or toolbar button while it is pointed at; "Ready" once the menu has
+    // closed or the pointer has left the button.
+    void DoGiveHelp(const wxString& text, bool show) override;
     wxGauge* GetPageProgress() const { return m_pageProgress; }
     wxGauge* GetJobProgress() const { return m_jobProgress; }
 
@@ -57,6 +61,11 @@ public:
     // work ends and every browser tab lets go of its site.
     void BringBackgroundWorkToRest();
 
+    // Shows the address in the browser pane: in the selected tab (a new one when there is none) or in a
+    // new tab. The list that asked stays the active view and keeps the focus. The tab's view, or null.
+    CIEView* OpenPageInBrowser(const std::string& url, bool newTab);
+    // Selects the browser tab that already shows the address (or it with "/" added); false when none does.
+    bool SelectBrowserTabShowing(const std::string& url);
     // Opens the site's submission page in the browser pane for semi-automatic filling: in the selected
     // tab (a new one when there is none) or in a new tab; with its field map or with the general rules.
     void OpenSiteInBrowser(SEARCHENGINE* site, bool newTab, bool loadFieldMap);
@@ -68,6 +77,9 @@ public:
     // Writes the submission report of the site list to the path and opens it; false, with nothing
     // opened, when it could not be written.
     bool CreateSubmitReport(const std::string& path);
+
+    // The "Advertise Calculator" while it is open, else null.
+    CCalculatorDlg* GetCalculator() const;
 
     // Job timers: a job command counts its job, then starts its timer; each tick animates the
     // message pane and reports the end once no counted job runs.
@@ -98,6 +110,7 @@ private:
     void OnAutoSubmit(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void OnInternetOption(wxCommandEvent& event);
+    void OnRoiCalculator(wxCommandEvent& event);
     void OnViewBar(wxCommandEvent& event);
     void OnViewItem(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
@@ -114,4 +127,5 @@ private:
     bool m_holdActiveView = false;
     wxTimer m_jobTimers[3];
     std::chrono::milliseconds m_jobPeriods[3];
+    wxWeakRef<CCalculatorDlg> m_calculator;
 };

@@ -1,10 +1,41 @@
 #include "PPCView.h"
 
-#include "core/AppData.h"
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "core/quillmark/AppData.h"
+
+#include <wx/menu.h>
+#include <wx/toplevel.h>
+
+#include <cstring>
+
+namespace {
+
+template <size_t N>
+std::string FieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+const int kCommands[] = {
+    wxID_COPY, wxID_FIND, ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN,
+    ID_OPEN_IN_BROWSER, ID_PPC_OPEN_IN_NEW_WINDOW, ID_OPEN_IN_NEW_WINDOW,
+};
+
+}  // namespace
 
 CPPCView::CPPCView(wxWindow* parent, wxWindowID id)
     : CListViewBase(parent, id)
 {
+    EnableHeaderSort();
+    wxWindow* rows = RowsWindow();
+    rows->Bind(wxEVT_LEFT_DOWN, &CPPCView::OnLButtonDown, this);
+    rows->Bind(wxEVT_LEFT_DCLICK, &CPPCView::OnLButtonDblClk, this);
+    rows->Bind(wxEVT_RIGHT_DOWN, &CPPCView::OnRButtonDown, this);
+    for (int command : kCommands) {
+        Bind(wxEVT_MENU, &CPPCView::OnCommand, this, command);
+        Bind(wxEVT_UPDATE_UI, &CPPCView::OnUpdateCommand, this, command);
+    }
 }
 
 void CPPCView::OnInitialUpdate()
@@ -13,17 +44,132 @@ void CPPCView::OnInitialUpdate()
         return;
     // The pay-per-click list shares the site list's stored widths (entries 0, 1 and 3).
     const int32_t* widths = g_appData.m_column_width;
-    InsertColumn(0, "PPC Search Engine", wxLIST_FORMAT_LEFT, widths[0]);
-    InsertColumn(1, "Country", wxLIST_FORMAT_LEFT, widths[1]);
-    InsertColumn(2, "Rank", wxLIST_FORMAT_CENTRE, widths[3]);
+    InsertColumn(COL_NAME, "PPC Search Engine", wxLIST_FORMAT_LEFT, widths[0]);
+    InsertColumn(COL_COUNTRY, "Country", wxLIST_FORMAT_LEFT, widths[1]);
+    InsertColumn(COL_RANK, "Rank", wxLIST_FORMAT_CENTRE, widths[3]);
     long row = 0;
     for (PPCENGINE* engine : g_appData.m_arrPPCEngines) {
         if (!engine)
             continue;
-        InsertItem(row, wxString::FromUTF8(engine->szname));
-        SetItem(row, 1, wxString::FromUTF8(engine->szcountry));
-        SetItem(row, 2, wxString::Format("%d", engine->nrank));
+        InsertItem(row, wxString::FromUTF8(FieldText(engine->szname)));
+        SetItem(row, COL_COUNTRY, wxString::FromUTF8(FieldText(engine->szcountry)));
+        SetItem(row, COL_RANK, wxString::Format("%d", engine->nrank));
         SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(engine));
         ++row;
     }
+}
+
+std::string CPPCView::RowAddress(long row) const
+{
+    const PPCENGINE* engine = RowEngine(row);
+    return engine ? FieldText(engine->szurl) : std::string();
+}
+
+std::string CPPCView::RowCopyText(long row) const
+{
+    const PPCENGINE* engine = RowEngine(row);
+    return engine ? FieldText(engine->szname) : std::string();
+}
+
+void CPPCView::ShowRow(long row, bool newTab)
+{
+    if (row < 0 || !RowEngine(row))
+        return;
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this)))
+        frame->OpenPageInBrowser(RowAddress(row), newTab);
+}
+
+bool CPPCView::ClickRow(long row)
+{
+    if (!RowEngine(row))
+        return true;  // a row without a record ignores the click
+    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+    if (frame && frame->SelectBrowserTabShowing(RowAddress(row)))
+        return true;
+    ShowRow(row, false);
+    return false;
+}
+
+void CPPCView::OnLButtonDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    // A page already open only brings its tab forward: the list's selection stays as it was.
+    if (row != -1 && ClickRow(row))
+        return;
+    event.Skip();
+}
+
+void CPPCView::OnLButtonDblClk(wxMouseEvent& event)
+{
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row != -1)
+        ShowRow(row, true);
+    event.Skip();
+}
+
+void CPPCView::OnRButtonDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    SelectForContextMenu(HitTestCell(event.GetPosition(), nullptr));
+    wxMenu menu;
+    menu.Append(ID_PPC_OPEN_IN_NEW_WINDOW, "Open in New Window");
+    menu.Append(ID_OPEN_IN_BROWSER, "Open in Browser");
+    PopupMenu(&menu, event.GetPosition());
+}
+
+void CPPCView::OnUp()
+{
+    ShowRow(StepSelection(-1), false);
+}
+
+void CPPCView::OnDown()
+{
+    ShowRow(StepSelection(1), false);
+}
+
+void CPPCView::OnOpenInNewWindow()
+{
+    ShowRow(FirstSelected(), true);
+}
+
+void CPPCView::OnCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case wxID_COPY:
+        CopySelectedRows();
+        break;
+    case wxID_FIND:
+        OpenFindDialog();
+        break;
+    case ID_EDIT_FINDNEXT:
+        FindNext();
+        break;
+    case ID_EDIT_SELECTALL:
+        SelectAllRows();
+        break;
+    case ID_EDIT_INVERTSELECTION:
+        InvertSelection();
+        break;
+    case ID_UP:
+        OnUp();
+        break;
+    case ID_DOWN:
+        OnDown();
+        break;
+    case ID_OPEN_IN_BROWSER:
+        OpenSelectedInBrowser();
+        break;
+    case ID_PPC_OPEN_IN_NEW_WINDOW:
+    case ID_OPEN_IN_NEW_WINDOW:
+        OnOpenInNewWindow();
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void CPPCView::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(event.GetId() != ID_EDIT_FINDNEXT || CanFindNext());
 }

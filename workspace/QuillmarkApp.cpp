@@ -5,10 +5,11 @@
 #include "ItemView.h"
 #include "MainFrame.h"
 #include "QuillmarkDoc.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
-#include "core/Settings.h"
+#include "core/quillmark/Settings.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
 
 #include <wx/filehistory.h>
@@ -135,6 +136,7 @@ CQuillmarkApp::CQuillmarkApp()
 
 bool CQuillmarkApp::OnInit()
 {
+    KeepFreedMemoryForReuse();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i].utf8_string());

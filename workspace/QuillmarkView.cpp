@@ -5,7 +5,7 @@
 #include "ListReportTable.h"
 #include "QuillmarkDoc.h"
 #include "SubmitReport.h"
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 
@@ -167,11 +167,7 @@ std::vector<SEARCHENGINE*> CQuillmarkView::SelectedAutoSites() const
 
 int CQuillmarkView::PrepareContextMenu(long row)
 {
-    const long first = FirstSelected();
-    if (first != -1)
-        SetRowSelected(first, false);
-    if (row >= 0 && row < GetItemCount())
-        SelectAndFocus(row);
+    SelectForContextMenu(row);
     return SelectedAutoSites().empty() ? MENU_SEMI : MENU_AUTO;
 }
 
@@ -196,6 +192,10 @@ void CQuillmarkView::OnLButtonDown(wxMouseEvent& event)
     BecomeActive();
     int column = -1;
     const long row = HitTestCell(event.GetPosition(), &column);
+    // A click beside the open state editor ends it without writing, as losing the focus does (opening
+    // a page below keeps the focus where it was).
+    if (m_stateEditor && m_stateEditor->IsShown())
+        m_stateEditor->Hide();
     // A click on the "Submit State" cell opens the state editor there; the selection stays.
     if (row != -1 && column == COL_STATE && m_stateEditor) {
         m_stateEditor->BeginEdit(row, COL_STATE);
@@ -266,9 +266,11 @@ void CQuillmarkView::OnCommand(wxCommandEvent& event)
         }
         break;
     case wxID_PRINT:
+        InitPrinter();
         m_printer.Print(this);
         break;
     case wxID_PREVIEW:
+        InitPrinter();
         m_printer.Preview(this);
         break;
     case ID_OPEN_IN_NEW_WINDOW:

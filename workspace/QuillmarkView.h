@@ -3,7 +3,7 @@
 #include "CellComboBox.h"
 #include "ListPrinter.h"
 #include "ListViewBase.h"
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 
 #include <string>
 #include <vector>

@@ -12,10 +12,11 @@
 // processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
 // that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
+#include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"
@@ -248,7 +249,7 @@ int RunWalks(int sites)
         SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
         const auto t0 = Clock::now();
         {
-            CAutoSubmitDlg dlg(&list, nullptr);
+            CAutoSubmitDlg dlg(QuillmarkSites(list), nullptr);
             dlg.SetTickPeriod(20);
             dlg.OnBnClickedStart();
             Pump([&] {
@@ -333,7 +334,7 @@ int RunMemory(const std::string& mode)
         CIEView::SetWalkObserver([&](const CIEView& v, const CIEView::WalkReport&) { walked.insert(&v); });
         for (int i = 0; i < 5; ++i) {
             records.push_back(MakeSite(i, server.Url("/form")));
-            (new CChildThread(records.back().get(), true))->CreateThread();
+            (new CChildThread(MakeQuillmarkSite(records.back().get()), true))->CreateThread();
         }
         Pump([&] { return walked.size() == 5; });
     } else {

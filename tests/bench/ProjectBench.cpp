@@ -1,10 +1,11 @@
 // Saving and loading a full project: 339 sites with states and 10,000 links.
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
-#include "core/ProjectFile.h"
+#include "core/quillmark/ProjectFile.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
+#include "platform/MemoryReuse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,7 +208,7 @@ void WriteProjectDirectly(DirectWriter& w)
     w.Int("m_searchengine_count", static_cast<int32_t>(sites.size()));
     for (int i = 0; i < 17; ++i)
         w.Text(kFloorTexts[i], FloorText(i));
-    w.Table("linkme", static_cast<int>(links.size()), 11, [&](DirectWriter& out, int r) {
+    w.Table("linkme", static_cast<int>(links.size()), 12, [&](DirectWriter& out, int r) {
         const LINKINFO* l = links[r];
         out.Text("m_szlink", l->m_szlink);
         out.Text("m_szlinktext", l->m_szlinktext);
@@ -220,6 +221,7 @@ void WriteProjectDirectly(DirectWriter& w)
         out.Text("m_email", l->m_email);
         out.Text("m_ip", l->m_ip);
         out.Int("m_hits", l->m_hits);
+        out.Text("m_sznote", l->m_sznote);
     });
     w.Int("m_link_count_me", static_cast<int32_t>(links.size()));
 }
@@ -319,7 +321,8 @@ bool OpenDirectly(unsigned char* bytes, size_t length)
                     case 7: copyText(link->m_contactname, sizeof link->m_contactname, v, cellData); break;
                     case 8: copyText(link->m_email, sizeof link->m_email, v, cellData); break;
                     case 9: copyText(link->m_ip, sizeof link->m_ip, v, cellData); break;
-                    default: link->m_hits = n; break;
+                    case 10: link->m_hits = n; break;
+                    default: copyText(link->m_sznote, sizeof link->m_sznote, v, cellData); break;
                     }
                 } else if (c == 0) {
                     auto found = sites.find(std::string_view(reinterpret_cast<const char*>(v), cellData));
@@ -365,6 +368,8 @@ BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // As the programs run.
+    KeepFreedMemoryForReuse();
     SetMessageSink([](const std::string&, const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

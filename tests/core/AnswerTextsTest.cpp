@@ -5,9 +5,10 @@
 
 #include "EngineTestSupport.h"
 
-#include "core/AnswerClassifier.h"
+#include "core/quillmark/AnswerClassifier.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
+#include "core/quillmark/QuillmarkSite.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/PageSnapshot.h"
 
@@ -69,7 +70,7 @@ TEST(AnswerPhrases, HoldExactlyTheTextsTheClassifierDecidesOn)
     };
     for (const SiteRecord& site : sites) {
         std::vector<std::vector<std::string>> phrases;
-        ASSERT_TRUE(CIEView::AnswerPhrases(site.get(), phrases));
+        ASSERT_TRUE(QuillmarkAnswerPhrases(site.get(), phrases));
         for (const auto& a : pieces)
             for (const auto& b : pieces)
                 for (const auto& c : pieces) {
@@ -83,8 +84,8 @@ TEST(AnswerPhrases, HoldExactlyTheTextsTheClassifierDecidesOn)
 
     // Words the page cannot match byte for byte as the classifier does: every text is read then.
     std::vector<std::vector<std::string>> phrases;
-    EXPECT_FALSE(CIEView::AnswerPhrases(SiteWithWords("caf\xE9", "").get(), phrases));
-    EXPECT_FALSE(CIEView::AnswerPhrases(SiteWithWords("", "a\xEF\xBF\xBD").get(), phrases));
+    EXPECT_FALSE(QuillmarkAnswerPhrases(SiteWithWords("caf\xE9", "").get(), phrases));
+    EXPECT_FALSE(QuillmarkAnswerPhrases(SiteWithWords("", "a\xEF\xBF\xBD").get(), phrases));
 }
 
 // Pages whose texts the filter must not lose. The button "go" marks where a trigger would fire.
@@ -202,7 +203,7 @@ TEST_F(AnswerTextsBrowserTest, EveryTextThatDecidesIsRead)
 {
     SiteRecord site = SiteWithWords("merci", "D\xC3\xA9J\xC3\xA0 VU");
     SnapshotTexts answers;
-    ASSERT_TRUE(CIEView::AnswerPhrases(site.get(), answers.phrases));
+    ASSERT_TRUE(QuillmarkAnswerPhrases(site.get(), answers.phrases));
     answers.scope = SnapshotTexts::Scope::Answers;
     int deciding = 0;
     for (const auto& [name, body] : TrickyPages()) {
@@ -248,7 +249,7 @@ TEST_F(AnswerTextsBrowserTest, EveryTextThatDecidesIsRead)
 TEST_F(AnswerTextsBrowserTest, PagesThatSayNothingNeedOnlyTheRootsText)
 {
     std::vector<std::vector<std::string>> phrases;
-    ASSERT_TRUE(CIEView::AnswerPhrases(nullptr, phrases));
+    ASSERT_TRUE(QuillmarkAnswerPhrases(nullptr, phrases));
     SnapshotTexts answers{SnapshotTexts::Scope::Answers, phrases};
     const int before = m_loads;
     m_browser->Navigate(m_server.Url("/nothing"));
@@ -323,8 +324,8 @@ protected:
             p["form_uppercase"] = form("", go, "<p style='text-transform:uppercase'>\xC5\xBFuccessful</p>", "quiet");
             // Before the button nothing is judged: the answer page decides.
             p["form_before"] = form("<p>Thank you for visiting</p><div hidden>already</div>", go, "<p>Fill in</p>", "hidden");
-            // After the click a text area's URL rule arms the site again: the text after the second
-            // button is still the pressed document's.
+            // After the click a text area's URL rule arms the site again; the second button is not
+            // pressed in the same walk, and the text after it is still the pressed document's.
             p["form_rearm"] = form("", go + "<textarea name=siteurl></textarea>" + go, "<div hidden>thank you</div>", "quiet");
             p["form_nothing"] = form("", go, "<p>Terms</p>", "quiet");
             return p;
@@ -359,7 +360,7 @@ protected:
             records.push_back(MakeSite(name, m_server.Url(path), SUBMIT_ANYBUTTON));
             CopyField(records.back()->szsuccess, "Merci");
             recorder.Attach(records.back().get());
-            auto* job = new CChildThread(records.back().get(), true);
+            auto* job = new CChildThread(MakeQuillmarkSite(records.back().get()), true);
             EXPECT_TRUE(job->CreateThread()) << name;
             views.push_back(job->GetWindow()->m_pView);
             viewIndex[views.back()] = views.size() - 1;
@@ -428,9 +429,9 @@ TEST_F(AnswerTextsEngineTest, FilteredWalksDecideAsWalksOfEveryText)
         EXPECT_EQ(f.progress, r.progress);
         EXPECT_EQ(f.ends, 1);
     }
-    // The second button of the re-armed form was pressed too.
+    // One press per walk: the re-armed form's second button is not pressed after the first.
     EXPECT_EQ(filtered.at("form_rearm").progress,
-              (std::vector<std::string>{"Post data.", "Send submit request.", "Send submit request."}));
+              (std::vector<std::string>{"Post data.", "Send submit request."}));
 }
 
 TEST_F(AnswerTextsEngineTest, TextsAreReadOnlyWhereTheyCanMatter)
@@ -440,7 +441,7 @@ TEST_F(AnswerTextsEngineTest, TextsAreReadOnlyWhereTheyCanMatter)
     SiteRecord site = MakeSite("Quiet", m_server.Url("/page/form_nothing"), SUBMIT_ANYBUTTON);
     StatusRecorder recorder;
     recorder.Attach(site.get());
-    auto* job = new CChildThread(site.get(), true);
+    auto* job = new CChildThread(MakeQuillmarkSite(site.get()), true);
     ASSERT_TRUE(job->CreateThread());
     ASSERT_TRUE(PumpUntil([&] { return walks.size() >= 2; }));
     // The form: no text is read, before the button or after it (the pressed document answers nothing).

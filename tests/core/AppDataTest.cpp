@@ -1,4 +1,4 @@
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"
 

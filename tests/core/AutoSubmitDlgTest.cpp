@@ -5,6 +5,7 @@
 #include "core/AutoSubmitDlg.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
+#include "core/quillmark/QuillmarkSite.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -77,7 +78,7 @@ TEST_F(AutoSubmitDlgTest, TwelveSitesAtMostFiveJobsOneStartPerTick)
     m_records.push_back(MakeSite("Getter", "http://127.0.0.1/", SUBMIT_HTTPGET, m_server.Url("/get?u=%URL%")));
     sites.push_back(m_records.back().get());
 
-    auto* dlg = new CAutoSubmitDlg(&sites, nullptr);
+    auto* dlg = new CAutoSubmitDlg(QuillmarkSites(sites), nullptr);
     dlg->SetTickPeriod(kNoTick);
     dlg->Show();
     EXPECT_EQ(Label(*dlg, IDC_AUTOSUBMIT_TOTAL), "12");
@@ -162,7 +163,7 @@ TEST_F(AutoSubmitDlgTest, IdokDuringARunLeavesTheJobsRunning)
     }
     int result = 0;
     {
-        CAutoSubmitDlg dlg(&sites, nullptr);
+        CAutoSubmitDlg dlg(QuillmarkSites(sites), nullptr);
         dlg.SetTickPeriod(kNoTick);
         // The modal loop runs the dialog as the program does; the steps run from inside it.
         dlg.CallAfter([&dlg] {
@@ -195,7 +196,7 @@ TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
         m_records.push_back(MakeSite("Site" + std::to_string(i), m_server.Url("/hang"), SUBMIT_ANYBUTTON));
         sites.push_back(m_records.back().get());
     }
-    auto* dlg = new CAutoSubmitDlg(&sites, nullptr);
+    auto* dlg = new CAutoSubmitDlg(QuillmarkSites(sites), nullptr);
     dlg->SetTickPeriod(kNoTick);
     dlg->Show();
     dlg->OnBnClickedStart();
@@ -217,7 +218,7 @@ TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
 TEST_F(AutoSubmitDlgTest, EmptyListStaysOpenUntilClosed)
 {
     std::vector<SEARCHENGINE*> sites;
-    auto* dlg = new CAutoSubmitDlg(&sites, nullptr);
+    auto* dlg = new CAutoSubmitDlg(QuillmarkSites(sites), nullptr);
     dlg->SetTickPeriod(kNoTick);
     dlg->Show();
     EXPECT_EQ(Label(*dlg, IDC_AUTOSUBMIT_TOTAL), "0");

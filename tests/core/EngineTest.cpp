@@ -5,7 +5,8 @@
 #include "core/BackgroundWork.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
-#include "core/WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
+#include "core/quillmark/QuillmarkSite.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -42,7 +43,7 @@ protected:
     CIEView* Start(SEARCHENGINE* site)
     {
         m_recorder.Attach(site);
-        auto* job = new CChildThread(site, true);
+        auto* job = new CChildThread(MakeQuillmarkSite(site), true);
         if (!job->CreateThread())
             return nullptr;
         return job->GetWindow()->m_pView;
@@ -279,7 +280,7 @@ TEST_F(EngineTest, StopBackgroundWorkEndsEveryJobBeforeItReturns)
     // The worker counts itself once it runs; its server answers after a moment.
     ASSERT_TRUE(PumpUntil([] { return RunningJobs() == 2; }));
 
-    StopBackgroundWork();
+    StopBackgroundWork(QuillmarkJobs());
     EXPECT_EQ(RunningJobs(), 0);
     EXPECT_EQ(CSubmitWnd::GetLiveCount(), 0u);
     EXPECT_TRUE(g_eventStop.IsSet());

@@ -3,9 +3,9 @@
 // Support for the engine's tests: site records pointing at loopback fixture pages, a recorder of the
 // status messages the jobs post, and the fixture server itself.
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/Messages.h"
-#include "core/Records.h"
+#include "core/quillmark/Records.h"
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"

@@ -1,5 +1,5 @@
-#include "core/AppData.h"
-#include "core/FormFiller.h"
+#include "core/quillmark/AppData.h"
+#include "core/quillmark/FormFiller.h"
 #include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 

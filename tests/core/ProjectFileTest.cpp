@@ -1,4 +1,4 @@
-#include "core/ProjectFile.h"
+#include "core/quillmark/ProjectFile.h"
 #include "core/ProjectOpen.h"
 #include "core/PropInternal.h"
 #include "core/PropList.h"

@@ -1,5 +1,5 @@
-#include "core/Settings.h"
-#include "core/AppData.h"
+#include "core/quillmark/Settings.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
 #include "core/PropInternal.h"
 #include "core/PropList.h"

@@ -1,3 +1,4 @@
+#include "core/quillmark/QuillmarkQueries.h"
 #include "core/WebQueries.h"
 #include "platform/HttpClient.h"
 #include "platform/ManualResetEvent.h"

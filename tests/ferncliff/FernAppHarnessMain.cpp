@@ -1,6 +1,6 @@
 #include "FernAppHarness.h"
 
-#include "core/AppData.h"
+#include "core/StopEvent.h"
 #include "core/MessageBox.h"
 #include "ferncliff/DlgPad.h"
 #include "ferncliff/FernMainFrame.h"

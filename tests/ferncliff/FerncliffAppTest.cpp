@@ -10,6 +10,7 @@
 #include "ferncliff/HalvynView.h"
 #include "ferncliff/PadData.h"
 #include "ferncliff/PadRankUpdate.h"
+#include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
@@ -291,7 +292,7 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
     });
     server.Start();
     StartNewProject();
-    ASSERT_TRUE(SetPageRankEndpoint(server.Url("/tb/")));
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, server.Url("/tb/")));
     // Every site's query goes to the loopback service, whatever its own address.
     for (PADSITE* site : g_padData.m_arrSites)
         site->rank = 0;
@@ -315,7 +316,7 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
     EXPECT_EQ(g_bRankUpdating.load(), 0);
     PumpPending();
     EXPECT_EQ(SiteList()->GetItemCount(), 596);
-    ASSERT_TRUE(SetPageRankEndpoint(""));
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, ""));
 }
 
 TEST_F(Ferncliff, ReportNameAndReportOfTheList)

@@ -2,7 +2,6 @@
 #include "ferncliff/PadProjectFile.h"
 #include "ferncliff/PadSettings.h"
 #include "core/MessageBox.h"
-#include "core/ProjectFile.h"
 #include "core/ProjectOpen.h"
 #include "core/PropInternal.h"
 #include "core/PropList.h"

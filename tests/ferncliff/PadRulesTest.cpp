@@ -1,4 +1,4 @@
-#include "core/AnswerClassifier.h"
+#include "core/AnswerCodes.h"
 #include "core/TextUtil.h"
 #include "ferncliff/PadAnswerClassifier.h"
 #include "ferncliff/PadData.h"

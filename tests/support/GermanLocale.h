@@ -10,9 +10,15 @@
 
 #include <clocale>
 
-inline bool MakeGermanLocaleAvailable(std::string& reason)
+inline std::string& GermanLocaleFolder()
 {
     static std::string folder;
+    return folder;
+}
+
+inline bool MakeGermanLocaleAvailable(std::string& reason)
+{
+    std::string& folder = GermanLocaleFolder();
     if (folder.empty()) {
         std::string dir = (std::filesystem::temp_directory_path() / "suite-locale-XXXXXX").string();
         if (!mkdtemp(dir.data())) {
@@ -25,6 +31,10 @@ inline bool MakeGermanLocaleAvailable(std::string& reason)
             return false;
         }
         folder = dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(GermanLocaleFolder(), ignored);
+        });
     }
     setenv("LOCPATH", folder.c_str(), 1);
     return true;

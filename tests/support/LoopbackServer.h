@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-// An HTTP server on 127.0.0.1 with an ephemeral port, run on a thread of its own for the life of
-// the object. Register handlers on Server() before Start().
+// An HTTP server on 127.0.0.1 (or another loopback address) with an ephemeral port, run on a thread of
+// its own for the life of the object. Register handlers on Server() before Start().
 class LoopbackServer {
 public:
     LoopbackServer() = default;
@@ -18,9 +18,10 @@ public:
 
     httplib::Server& Server() { return m_server; }
 
-    void Start()
+    void Start(const std::string& host = "127.0.0.1")
     {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_host = host;
+        m_port = m_server.bind_to_any_port(host);
         if (m_port <= 0)
             throw std::runtime_error("cannot bind a loopback port");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -40,11 +41,12 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path = "/") const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://" + m_host + ":" + std::to_string(m_port) + path;
     }
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
+    std::string m_host = "127.0.0.1";
     int m_port = 0;
 };

@@ -1,6 +1,6 @@
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"

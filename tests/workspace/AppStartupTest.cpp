@@ -2,9 +2,9 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/Rc4.h"
-#include "core/Settings.h"
+#include "core/quillmark/Settings.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"
 #include "workspace/CommandIds.h"

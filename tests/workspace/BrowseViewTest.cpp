@@ -3,6 +3,7 @@
 #include "tests/core/EngineTestSupport.h"
 
 #include "core/IEView.h"
+#include "core/quillmark/QuillmarkSite.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/PageSnapshot.h"
 #include "workspace/BrowseView.h"
@@ -124,9 +125,7 @@ TEST_F(BrowseViewTest, AttachedSiteIsFilledOnEveryPageAndNothingIsPressed)
     // As the site list attaches a site to the selected tab.
     SiteRecord site = MakeSite("Semi", m_server.Url("/form/any"), SUBMIT_MANUAL);
     m_recorder.Attach(site.get());
-    view->m_pSite = site.get();
-    view->LoadFieldMap();
-    view->m_nStep = STEP_START;
+    view->SetSite(MakeQuillmarkSite(site.get()), true);
     view->Navigate(m_server.Url("/form/any"));
     ASSERT_TRUE(WaitLoaded(view, m_server.Url("/form/any")));
     ASSERT_TRUE(PumpUntil([&] { return FieldValue(view, "url") == "http://127.0.0.1/mysite/"; }));
@@ -143,7 +142,7 @@ TEST_F(BrowseViewTest, AttachedSiteIsFilledOnEveryPageAndNothingIsPressed)
 
     // New and Open let go of the records first.
     pane->DetachAllSites();
-    EXPECT_EQ(view->m_pSite, nullptr);
+    EXPECT_EQ(view->GetSiteRecord(), nullptr);
     view->Navigate(m_server.Url("/form/any"));
     ASSERT_TRUE(WaitLoaded(view, m_server.Url("/form/any")));
     EXPECT_EQ(FieldValue(view, "url"), "");

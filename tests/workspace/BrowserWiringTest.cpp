@@ -129,7 +129,7 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     mouse.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 1; }, 10s));
     CIEView* tab = Pane()->GetSelectedView();
-    EXPECT_EQ(tab->m_pSite, list->RowSite(rows[0]));
+    EXPECT_EQ(tab->GetSiteRecord(), list->RowSite(rows[0]));
     ASSERT_TRUE(PumpUntil([&] { return FieldValue(tab, "url") == "http://www.shop.example.test/"; }));
     EXPECT_EQ(FieldValue(tab, "email"), "owner@shop.example.test");
     EXPECT_EQ(tab->m_nStep, STEP_ARMED);
@@ -138,7 +138,7 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     // A click on another row reuses the selected tab.
     mouse.MouseMove(CellCentre(rows[1], CQuillmarkView::COL_COUNTRY));
     mouse.MouseClick();
-    ASSERT_TRUE(PumpUntil([&] { return tab->m_pSite == list->RowSite(rows[1]); }));
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetSiteRecord() == list->RowSite(rows[1]); }));
     EXPECT_EQ(Pane()->GetTabCount(), 1);
     EXPECT_TRUE(Loaded(tab, list->RowSite(rows[1])->szurl)) << tab->GetBrowser()->GetCurrentUrl();
 
@@ -148,14 +148,14 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 2; }));
     CIEView* second = Pane()->GetSelectedView();
     EXPECT_NE(second, tab);
-    EXPECT_EQ(second->m_pSite, list->RowSite(rows[2]));
+    EXPECT_EQ(second->GetSiteRecord(), list->RowSite(rows[2]));
     ASSERT_TRUE(PumpUntil([&] { return FieldValue(second, "url") == "http://www.shop.example.test/"; }));
 
     // Down selects the next row and shows it in the selected tab.
     SelectOnly({rows[3]});
     SendCommand(ID_DOWN);
     EXPECT_EQ(list->SelectedRows(), std::vector<long>{rows[3] + 1});
-    EXPECT_EQ(second->m_pSite, list->RowSite(rows[3] + 1));
+    EXPECT_EQ(second->GetSiteRecord(), list->RowSite(rows[3] + 1));
     EXPECT_EQ(Pane()->GetTabCount(), 2);
 
     // "Open in new window": one new tab per selected row, with the general rules only. The last site's
@@ -167,8 +167,8 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     wxCommandEvent open(wxEVT_MENU, ID_OPEN_IN_NEW_WINDOW);
     list->GetEventHandler()->ProcessEvent(open);
     ASSERT_EQ(Pane()->GetTabCount(), 4);
-    EXPECT_EQ(Pane()->GetView(2)->m_pSite, list->RowSite(rows[4]));
-    EXPECT_EQ(Pane()->GetView(3)->m_pSite, list->RowSite(rows[5]));
+    EXPECT_EQ(Pane()->GetView(2)->GetSiteRecord(), list->RowSite(rows[4]));
+    EXPECT_EQ(Pane()->GetView(3)->GetSiteRecord(), list->RowSite(rows[5]));
     EXPECT_EQ(Pane()->GetSelectedView(), Pane()->GetView(3));
     ASSERT_TRUE(PumpUntil([&] { return FieldValue(Pane()->GetView(3), "url") == "http://www.shop.example.test/"; }));
 
@@ -177,6 +177,37 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     mouse.MouseDblClick();
     ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 5; }));
     EXPECT_TRUE(PumpUntil([&] { return FieldValue(Pane()->GetView(4), "url") == "owner@shop.example.test"; }));
+}
+
+// "Open in new window" chosen from the real context menu: the list stays the view that the list
+// commands act on, as after a click.
+TEST_F(EngineWiring, OpenInNewWindowFromTheContextMenuKeepsTheListActive)
+{
+    const std::vector<long> rows = PlainRows(1, false);
+    ASSERT_EQ(rows.size(), 1u);
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, 10s));
+    wxUIActionSimulator input;
+    // The menu has the one entry of manual sites; the keyboard picks it once the menu is up.
+    list->Bind(wxEVT_MENU_OPEN, [&input](wxMenuEvent& event) {
+        event.Skip();
+        if (event.IsPopup())
+            wxTheApp->CallAfter([&input] {
+                input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+    });
+    input.MouseMove(CellCentre(rows[0], CQuillmarkView::COL_NAME));
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return Pane()->GetTabCount() == 1; }, 20s));
+    CIEView* tab = Pane()->GetSelectedView();
+    EXPECT_EQ(tab->m_pSite, list->RowSite(rows[0]));
+    ASSERT_TRUE(PumpUntil([&] { return FieldValue(tab, "url") == "http://www.shop.example.test/"; }));
+
+    EXPECT_EQ(Frame()->GetActiveView(), list);
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
 }
 
 TEST_F(EngineWiring, BrowserButtonsActOnTheSelectedTab)
@@ -336,7 +367,7 @@ protected:
         Frame()->OpenSiteInBrowser(filled, true, true);
         tab = Pane()->GetSelectedView();
         ASSERT_NE(tab, nullptr);
-        ASSERT_EQ(tab->m_pSite, filled);
+        ASSERT_EQ(tab->GetSiteRecord(), filled);
         g_eventStop.Reset();
     }
 
@@ -344,7 +375,7 @@ protected:
     {
         EXPECT_EQ(RunningJobs(), 0);
         EXPECT_EQ(CSubmitWnd::GetLiveCount(), 0);
-        EXPECT_EQ(tab->m_pSite, nullptr);
+        EXPECT_EQ(tab->GetSiteRecord(), nullptr);
         EXPECT_TRUE(g_eventStop.IsSet());
     }
 
@@ -364,7 +395,7 @@ TEST_F(BackgroundWork, NewBringsItToRestOnlyOnceConfirmed)
     }
     // Cancelled: nothing was released, so nothing had to let go.
     EXPECT_EQ(RunningJobs(), 1);
-    EXPECT_EQ(tab->m_pSite, filled);
+    EXPECT_EQ(tab->GetSiteRecord(), filled);
     EXPECT_FALSE(g_eventStop.IsSet());
 
     {

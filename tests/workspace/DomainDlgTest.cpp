@@ -2,7 +2,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "workspace/DomainDlg.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "workspace/CalcHelpTexts.h"
 #include "workspace/DomainLists.h"
 

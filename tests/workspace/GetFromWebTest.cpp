@@ -3,7 +3,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/DomainDlg.h"

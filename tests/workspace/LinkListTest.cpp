@@ -4,7 +4,7 @@
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"

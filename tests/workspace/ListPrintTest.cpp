@@ -3,7 +3,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "workspace/CommandIds.h"
 #include "workspace/ListPrinter.h"
 #include "workspace/MainFrame.h"
@@ -64,6 +64,13 @@ TEST_F(ListPrintTest, PreviewShowsEveryPageThenPrintsToAFileFromThePreview)
     EXPECT_TRUE(IsCommandEnabled(wxID_PRINT));
     EXPECT_TRUE(IsCommandEnabled(wxID_PREVIEW));
     EXPECT_TRUE(IsCommandEnabled(wxID_PRINT_SETUP));
+    // "Print" asks the print system's dialog first; cancelling it prints nothing.
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_CANCEL); });
+        SendCommand(wxID_PRINT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
+
     // Columns as the user left them: one hidden, one narrowed.
     list->SetColumnWidth(CQuillmarkView::COL_COUNTRY, 0);
     list->SetColumnWidth(CQuillmarkView::COL_NAME, 60);

@@ -2,7 +2,7 @@
 
 #include "AppHarness.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "platform/ManualResetEvent.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/CommandIds.h"
@@ -13,6 +13,8 @@
 #include "workspace/PPCView.h"
 #include "workspace/QuillmarkDoc.h"
 #include "workspace/QuillmarkView.h"
+#include "workspace/TabWidths.h"
+#include "workspace/BrowseView.h"
 
 #include <wx/accel.h>
 #include <wx/gauge.h>
@@ -261,11 +263,11 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
 {
     // Parts of the program still to come: in the menu, disabled.
     for (int id : std::initializer_list<int>{ID_PAGERANK_START, ID_SEARCH_LINKS, ID_LINKS_REPORT, ID_LINKS_GET_ALL,
-                   ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL, ID_IMPORT_LINKS, ID_OUTPUT_LINKS,
-                   ID_ROI_CALCULATOR, int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
+                   ID_LINKS_GET_RANK, ID_LINKS_GET_IP, ID_LINKS_GET_EMAIL,
+                   int(wxID_PASTE), ID_PAGERANK_STOP, ID_RECENT_FILE_NONE})
         EXPECT_FALSE(IsCommandEnabled(id)) << id;
     for (int id : std::initializer_list<int>{int(wxID_NEW), int(wxID_OPEN), ID_EDIT_WEBSITE_INFO, ID_INTERNET_OPTION, ID_LINKS_STOP,
-                   int(wxID_ABOUT), int(wxID_EXIT)})
+                   int(wxID_ABOUT), int(wxID_EXIT), ID_ROI_CALCULATOR})
         EXPECT_TRUE(IsCommandEnabled(id)) << id;
 
     // The site list is the active view after start-up: its list commands are enabled and act on it.
@@ -279,14 +281,18 @@ TEST_F(MainWindow, CommandsReachTheActiveViewAndUnbuiltOnesStayDisabled)
     SendCommand(ID_EDIT_SELECTALL);
     EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
 
-    // Choosing the pay-per-click tab makes its list the active view; its commands come later.
+    // Choosing the pay-per-click tab makes its list the active view: the list commands act on it.
     SendCommand(ID_VIEW_ITEM_PPC);
     EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 1);
-    EXPECT_EQ(Frame()->GetActiveView(), Frame()->GetItemView()->m_pPPCList);
-    EXPECT_FALSE(IsCommandEnabled(wxID_FIND));
-    EXPECT_FALSE(IsCommandEnabled(ID_EDIT_SELECTALL));
+    CPPCView* ppc = Frame()->GetItemView()->m_pPPCList;
+    EXPECT_EQ(Frame()->GetActiveView(), ppc);
+    for (int id : std::initializer_list<int>{int(wxID_FIND), ID_EDIT_SELECTALL, int(wxID_COPY), ID_UP, ID_DOWN})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    for (int id : std::initializer_list<int>{int(wxID_CUT), int(wxID_PRINT), int(wxID_PREVIEW)})
+        EXPECT_FALSE(IsCommandEnabled(id)) << id;
     SendCommand(ID_EDIT_INVERTSELECTION);
     EXPECT_EQ(SiteList()->GetSelectedItemCount(), 339);
+    EXPECT_EQ(ppc->GetSelectedItemCount(), ppc->GetItemCount());
 
     SendCommand(ID_VIEW_ITEM_LINKS);
     EXPECT_EQ(Frame()->GetItemView()->GetTabStrip()->GetSelection(), 2);
@@ -397,3 +403,152 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
 }
 
 }  // namespace
+
+// The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar
+// button, also when the page in the browser had left it blank before.
+TEST_F(MainWindow, MessagePaneReturnsToReadyAfterMenusAndToolbarButtons)
+{
+    wxStatusBar* bar = Frame()->GetStatusBar();
+    auto pane = [bar] { return bar->GetStatusText(0).utf8_string(); };
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    wxUIActionSimulator input;
+
+    // The menu bar by the keyboard: F10 opens "&Project", Down moves onto its items, Escape twice
+    // closes it.
+    bool menuClosed = false;
+    Frame()->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        menuClosed = true;
+        event.Skip();
+    });
+    Frame()->ShowStatusText("");
+    input.Char(WXK_F10);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_ESCAPE);
+    input.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return menuClosed; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
+
+    // A toolbar button: the pointer steps along the bar until it is on one, then leaves the bar.
+    wxToolBar* tools = Frame()->GetToolBar();
+    int pointed = wxID_NONE;
+    tools->Bind(wxEVT_TOOL_ENTER, [&](wxCommandEvent& event) {
+        pointed = event.GetInt();
+        event.Skip();
+    });
+    Frame()->ShowStatusText("");
+    const wxRect bounds = tools->GetScreenRect();
+    for (int x = 2; x < bounds.width && pointed <= 0; x += 4) {
+        input.MouseMove(bounds.GetPosition() + wxPoint(x, bounds.height / 2));
+        PumpUntil([&] { return pointed > 0; }, std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(pointed, 0);
+    input.MouseMove(bounds.GetPosition() + wxPoint(bounds.width / 2, bounds.height + 200));
+    ASSERT_TRUE(PumpUntil([&] { return pointed == wxID_ANY; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
+}
+
+// Where each tab of a strip starts and how wide it is (its caption's space), once all are laid out;
+// a tab scrolled out of the row has none.
+std::vector<wxRect> TabCaptions(wxNotebook* strip)
+{
+    std::vector<wxRect> rects;
+    GtkNotebook* notebook = GTK_NOTEBOOK(strip->GetHandle());
+    // Captions are placed in the window the strip draws in, as the strip itself is.
+    GtkAllocation area{};
+    gtk_widget_get_allocation(strip->GetHandle(), &area);
+    for (size_t i = 0; i < strip->GetPageCount(); ++i) {
+        GtkWidget* caption = gtk_notebook_get_tab_label(notebook, strip->GetPage(i)->GetHandle());
+        GtkAllocation a{};
+        if (caption && gtk_widget_get_mapped(caption) && gtk_widget_get_child_visible(caption))
+            gtk_widget_get_allocation(caption, &a);
+        else
+            a.width = 0;
+        rects.emplace_back(a.x - area.x, a.y - area.y, a.width, a.height);
+    }
+    return rects;
+}
+
+// The distance from each tab's start to the next one's, of neighbours both in the row: the tab's
+// whole width.
+std::vector<int> TabPitches(const std::vector<wxRect>& captions)
+{
+    std::vector<int> pitches;
+    for (size_t i = 0; i + 1 < captions.size(); ++i)
+        if (captions[i].width > 0 && captions[i + 1].width > 0)
+            pitches.push_back(captions[i + 1].x - captions[i].x);
+    return pitches;
+}
+
+TEST(TabWidths, RowsShrinkTheWidestTabsFirstAndNeverBelowTheLeast)
+{
+    struct Case {
+        const char* label;
+        TABWIDTHS rule;
+        int available;
+        std::vector<int> captions;
+        std::vector<int> widths;
+    };
+    const TABWIDTHS lists{160, 40, true};
+    const TABWIDTHS pages{220, 100, false};
+    const std::vector<Case> cases = {
+        {"all fit at the normal width", lists, 480, {173, 112, 156}, {160, 160, 160}},
+        {"short captions stay whole, the long ones share the rest", lists, 392, {173, 112, 156}, {140, 112, 140}},
+        {"a caption that fits its share stays whole", lists, 420, {173, 112, 150}, {158, 112, 150}},
+        {"a narrow pane: even shares, not under the least", lists, 90, {173, 112, 156}, {40, 40, 40}},
+        {"browser tabs are all normal while they fit", pages, 700, {500, 30, 90}, {220, 220, 220}},
+        {"many browser tabs shrink evenly", pages, 700, std::vector<int>(5, 50), std::vector<int>(5, 140)},
+        {"then stop at the least", pages, 700, std::vector<int>(9, 50), std::vector<int>(9, 100)},
+        {"no tabs", pages, 700, {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeTabWidths(c.rule, c.available, c.captions), c.widths) << c.label;
+}
+
+// The left pane's three tabs fit its default width, each at most 160 pixels; browser tabs are 220
+// pixels whatever their address, down to 100 when many.
+TEST_F(MainWindow, TabsKeepTheirWidths)
+{
+    wxNotebook* lists = Frame()->GetItemView()->GetTabStrip();
+    ASSERT_EQ(lists->GetPageCount(), 3u);
+    EXPECT_EQ(Frame()->GetLeftPaneHost()->GetSize().x, 400);
+    const bool allInTheRow = PumpUntil([&] {
+        const std::vector<wxRect> tabs = TabCaptions(lists);
+        return std::all_of(tabs.begin(), tabs.end(), [&](const wxRect& r) {
+            return r.width > 0 && r.GetRight() < lists->GetSize().x;
+        });
+    }, std::chrono::seconds(10));
+    ASSERT_TRUE(allInTheRow);
+    for (int pitch : TabPitches(TabCaptions(lists)))
+        EXPECT_LE(pitch, 160);
+    EXPECT_EQ(lists->GetPageText(2), "Link To My Website");
+
+    CBrowseView* pane = Frame()->GetBrowseView();
+    wxNotebook* pages = nullptr;
+    for (wxWindow* child : pane->GetChildren())
+        if (auto* strip = dynamic_cast<wxNotebook*>(child))
+            pages = strip;
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(pane->OpenNewTab("about:blank"), nullptr);
+    pages->SetPageText(0, "http://" + std::string(300, 'w') + ".example.test/");
+    auto pitchesSettle = [&](size_t count) {
+        return PumpUntil([&] {
+            const std::vector<int> pitches = TabPitches(TabCaptions(pages));
+            return pitches.size() == count - 1 && pitches.front() > 0 &&
+                   std::all_of(pitches.begin(), pitches.end(), [&](int p) { return p == pitches.front(); });
+        }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(pitchesSettle(2));
+    EXPECT_EQ(TabPitches(TabCaptions(pages)).front(), 220);
+
+    // More tabs than fit at 220: narrower, never under 100.
+    const int many = pages->GetSize().x / 100 + 2;
+    while (pane->GetTabCount() < many)
+        ASSERT_NE(pane->OpenNewTab("about:blank"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return TabPitches(TabCaptions(pages)).size() >= 2 &&
+                                       TabPitches(TabCaptions(pages)).front() < 220; }, std::chrono::seconds(10)));
+    for (int pitch : TabPitches(TabCaptions(pages)))
+        EXPECT_GE(pitch, 100);
+}

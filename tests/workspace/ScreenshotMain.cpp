@@ -1,14 +1,16 @@
 // Takes the README's picture of Quillmark's main window: starts the real program with a sample project
 // in a configuration folder of its own, under the X server it is given (Xvfb), and saves the screen
-// as a PNG file. Usage: quillmark_screenshot <file.png>
+// as a PNG file. Usage: quillmark_screenshot <file.png> [--print-preview]; with --print-preview the
+// picture is the site list's print preview window instead.
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/BrowseView.h"
 #include "workspace/DomainDlg.h"
 #include "workspace/ItemView.h"
+#include "workspace/ListPrinter.h"
 #include "workspace/MainFrame.h"
 #include "workspace/QuillmarkApp.h"
 #include "workspace/QuillmarkDoc.h"
@@ -32,6 +34,7 @@ namespace {
 
 std::string g_output;
 std::string g_home;
+bool g_printPreview = false;
 
 // The submission page shown in the browser tab: a directory's form, served on loopback.
 const char kAddUrlPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Add your site</title>
@@ -116,6 +119,19 @@ public:
         frame->OpenSiteInBrowser(site, false, true);
         frame->SetStatusText("Ready", 0);
 
+        if (g_printPreview) {
+            sites->SetColumnWidth(CQuillmarkView::COL_COUNTRY, 100);
+            wxCommandEvent preview(wxEVT_MENU, wxID_PREVIEW);
+            sites->GetEventHandler()->ProcessEvent(preview);
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* shown = dynamic_cast<CListPreviewFrame*>(top))
+                    m_preview = shown;
+            if (m_preview) {
+                m_preview->SetSize(wxRect(screen.x + 200, screen.y, 560, screen.height));
+                if (wxPrintPreviewBase* preview = m_preview->GetPreview())
+                    preview->SetZoom(50);
+            }
+        }
         m_shot.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeShot(); });
         m_shot.StartOnce(4000);
         return true;
@@ -127,7 +143,10 @@ private:
         GdkWindow* root = gdk_get_default_root_window();
         const int width = gdk_window_get_width(root);
         const int height = gdk_window_get_height(root);
-        GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+        wxRect area(0, 0, width, height);
+        if (m_preview)
+            area = m_preview->GetScreenRect().Intersect(area);
+        GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, area.x, area.y, area.width, area.height);
         GError* error = nullptr;
         if (!pixels || !gdk_pixbuf_save(pixels, g_output.c_str(), "png", &error, nullptr)) {
             std::fprintf(stderr, "cannot save %s: %s\n", g_output.c_str(), error ? error->message : "no picture");
@@ -137,6 +156,8 @@ private:
             g_object_unref(pixels);
         if (error)
             g_error_free(error);
+        if (m_preview)
+            m_preview->Destroy();
         GetMainFrame()->Close(true);
     }
 
@@ -147,6 +168,7 @@ private:
     }
 
     SampleDetails m_hook;
+    CListPreviewFrame* m_preview = nullptr;
     LoopbackServer m_server;
     wxTimer m_shot;
     int m_result = 0;
@@ -156,10 +178,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <file.png>\n", argv[0]);
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "--print-preview")) {
+        std::fprintf(stderr, "usage: %s <file.png> [--print-preview]\n", argv[0]);
         return 2;
     }
+    g_printPreview = argc == 3;
     g_output = std::filesystem::absolute(argv[1]).string();
     std::string home = (std::filesystem::temp_directory_path() / "quillmark-shot-XXXXXX").string();
     if (!mkdtemp(home.data()))

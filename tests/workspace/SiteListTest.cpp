@@ -3,7 +3,7 @@
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 
-#include "core/AppData.h"
+#include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
 #include "workspace/CommandIds.h"
 #include "workspace/MainFrame.h"

@@ -1,6 +1,6 @@
 #include "AnswerClassifier.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 #include <cstring>
 #include <string>

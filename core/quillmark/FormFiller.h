@@ -1,24 +1,13 @@
 #pragma once
 
-#include "FormElement.h"
 #include "Records.h"
+#include "core/FieldMap.h"
+#include "core/FormElement.h"
 
 #include <string>
 #include <vector>
 
 class CAppData;
-
-// What an input element looked like before the rules wrote into it; the engine's triggers read it.
-struct InputReading {
-    bool rulesRan = false;   // false when the step was above STEP_ARMED (no rule and no trigger)
-    std::string name;        // upper-cased, normalised
-    std::string type;        // upper-cased
-    std::string value;       // upper-cased, as read before the rules
-    std::string src;         // case kept
-};
-
-// Looks up "&" + name in a field map (case-insensitive); a hit replaces name with the token after the key.
-bool LookupFieldMap(const std::vector<std::string>& fieldMap, std::string& name);
 
 // The form-fill rules of one site: field map, per-site name corrections, input, text-area and list rules.
 // Reads the website's details from the project data it is given; writes only into elements and the step.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Records.h"
-
 #include <cstdint>
 
+// What an answer page or title says, as both programs' classifiers report it.
 enum {
     ANSWER_SUCCESS = 0,
     ANSWER_ALREADY = 1,
@@ -19,6 +18,5 @@ struct NAVIGATEERROR {
 // 46 rows, then an end row whose code is 0.
 extern const NAVIGATEERROR g_navigateErrors[];
 
-int ClassifyAnswer(const char* text, const SEARCHENGINE* site);
 // Copies the code's text (with terminator) into a 260-byte destination; FALSE leaves it untouched.
 bool GetNavigateErrorText(uint32_t code, char* destination);

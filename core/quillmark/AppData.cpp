@@ -1,15 +1,13 @@
 #include "AppData.h"
 
-#include "KeywordLists.h"
+#include "core/KeywordLists.h"
 #include "platform/ManualResetEvent.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-// Constructed in this order and destroyed in the reverse one.
 CAppData g_appData;
-ManualResetEvent g_eventStop;
 
 const int32_t kDefaultSiteColumnWidths[kColumnWidthCount] = {
     88,  88,  48,  48,  80,  100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Records.h"
+#include "core/StopEvent.h"
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-class ManualResetEvent;
 
 constexpr int kColumnWidthCount = 32;
 constexpr int kCalcHelpCount = 11;
@@ -61,8 +60,6 @@ public:
 };
 
 extern CAppData g_appData;
-// The one stop signal of all background work.
-extern ManualResetEvent g_eventStop;
 
 // Default column widths of the site list and the link list.
 extern const int32_t kDefaultSiteColumnWidths[kColumnWidthCount];
@@ -74,5 +71,7 @@ int InitDocumentData();
 // Releases the site and link records; the website texts and pay-per-click records stay.
 int FreeDocumentData();
 int InitStateTexts();
+// Quillmark's word lists, from g_appData's details (m_category, m_category_addon1, m_keyword).
+void BuildKeywordLists();
 // Appends one copy of every built-in site row to m_arrEngines and rebuilds the pay-per-click records.
 void BuildRecordsFromBuiltinRows(CAppData& data);

@@ -1,9 +1,10 @@
-#include "WebQueries.h"
+#include "core/quillmark/QuillmarkQueries.h"
 
 #include "AppData.h"
-#include "Messages.h"
 #include "Records.h"
-#include "TextUtil.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "core/WebQueries.h"
 #include "platform/NotifyTarget.h"
 
 #include <mutex>

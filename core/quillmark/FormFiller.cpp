@@ -1,8 +1,8 @@
 #include "FormFiller.h"
 
 #include "AppData.h"
-#include "KeywordLists.h"
-#include "TextUtil.h"
+#include "core/KeywordLists.h"
+#include "core/TextUtil.h"
 
 #include <cstring>
 #include <string_view>
@@ -51,21 +51,6 @@ const SiteCorrections kSiteCorrections[] = {
 const char* const kAtlaFields[] = {"aURL1", "aDesc1", "iname", "iemail", "submit"};
 
 }  // namespace
-
-bool LookupFieldMap(const std::vector<std::string>& fieldMap, std::string& name)
-{
-    const std::string key = "&" + name;
-    for (size_t i = 0; i < fieldMap.size(); ++i) {
-        if (EqualsNoCase(fieldMap[i], key)) {
-            // A key must have its item word after it.
-            if (i + 1 >= fieldMap.size())
-                return false;
-            name = fieldMap[i + 1];
-            return true;
-        }
-    }
-    return false;
-}
 
 CFormFiller::CFormFiller(const CAppData& data) : m_data(data) {}
 

@@ -1,0 +1,3 @@
+#include "StopEvent.h"
+
+ManualResetEvent g_eventStop;

@@ -1,0 +1,20 @@
+#include "core/quillmark/QuillmarkQueries.h"
+
+#include "core/WebQueries.h"
+
+const char kQuillmarkSettingsKey[] = "Software\\Corvessa\\Quillmark";
+
+std::string GetPageRankEndpoint()
+{
+    return GetPageRankEndpoint(kQuillmarkSettingsKey);
+}
+
+bool SetPageRankEndpoint(const std::string& address)
+{
+    return SetPageRankEndpoint(kQuillmarkSettingsKey, address);
+}
+
+int GetPageRank(const char* text, int* rank)
+{
+    return GetPageRank(kQuillmarkSettingsKey, text, rank);
+}

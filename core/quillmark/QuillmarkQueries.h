@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Records.h"
+
+#include <string>
+
+// Quillmark's web queries: its settings key, the page-rank service in it, and HTTP GET submission.
+
+extern const char kQuillmarkSettingsKey[];
+
+std::string GetPageRankEndpoint();
+bool SetPageRankEndpoint(const std::string& address);
+int GetPageRank(const char* text, int* rank);
+
+// Thread procedure of one HTTP GET submission: counts itself as a running job, fetches the site's
+// expanded address template, writes "Submit-OK" or "Submit-Error" with the error text into the record,
+// posts WM_SUBMIT_STATUS (lParam 1) to the site's notify target, and uncounts itself. Returns 0.
+int SubmitByHttpGet(SEARCHENGINE* site);

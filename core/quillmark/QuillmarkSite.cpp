@@ -1,0 +1,208 @@
+#include "QuillmarkSite.h"
+
+#include "AnswerClassifier.h"
+#include "AppData.h"
+#include "core/JobCounter.h"
+#include "core/TextUtil.h"
+#include "core/AnswerPhrases.h"
+#include "core/quillmark/QuillmarkQueries.h"
+
+#include <thread>
+
+CQuillmarkSite::CQuillmarkSite(SEARCHENGINE* site) : m_site(site), m_filler(g_appData)
+{
+    m_filler.SetSite(site);
+}
+
+std::string CQuillmarkSite::GetName() const
+{
+    return FieldText(m_site->szname);
+}
+
+std::string CQuillmarkSite::GetUrl() const
+{
+    return FieldText(m_site->szurl);
+}
+
+bool CQuillmarkSite::IsManual() const
+{
+    return m_site->nmethod == SUBMIT_MANUAL;
+}
+
+bool CQuillmarkSite::RunsInBrowser() const
+{
+    return m_site->nmethod != SUBMIT_HTTPGET;
+}
+
+void CQuillmarkSite::RunWorker()
+{
+    // The worker counts itself once it runs.
+    std::thread(SubmitByHttpGet, m_site).detach();
+}
+
+void CQuillmarkSite::LoadFieldMap(bool withFieldMap)
+{
+    m_filler.SetSite(withFieldMap ? m_site : nullptr);
+    m_filler.LoadFieldMap();  // without a site: an empty map
+    m_filler.SetSite(m_site);
+}
+
+InputReading CQuillmarkSite::FillInputElement(IFormElement& element, int& step)
+{
+    return m_filler.FillInputElement(element, step);
+}
+
+void CQuillmarkSite::FillTextAreaElement(IFormElement& element, int& step)
+{
+    m_filler.FillTextAreaElement(element, step);
+}
+
+void CQuillmarkSite::FillSelectElement(IFormElement& element)
+{
+    m_filler.FillSelectElement(element);
+}
+
+const char* CQuillmarkSite::InputTrigger(const InputReading& input) const
+{
+    const std::string trigger = FieldText(m_site->sztrigger);
+    const int method = m_site->nmethod;
+    const bool isImage = input.type.find("IMAGE") != std::string::npos;
+    const bool isButton = input.type.find("SUBMIT") != std::string::npos || input.type.find("BUTTON") != std::string::npos;
+
+    if (method == SUBMIT_BUTTON && isImage && !trigger.empty() &&
+        (input.name == UpperAscii(trigger) || input.src.find(trigger) != std::string::npos))
+        return "Submit request.";
+    if (method == SUBMIT_ANYBUTTON && isButton)
+        return "Send submit request.";
+    if (method == SUBMIT_BUTTON && isButton && !trigger.empty() && input.value == UpperAscii(trigger))
+        return "Submit request.";
+    return nullptr;
+}
+
+const char* CQuillmarkSite::AnchorTrigger(const std::string& href) const
+{
+    if (m_site->sztrigger[0] == '\0')
+        return nullptr;
+    const int method = m_site->nmethod;
+    if (method != SUBMIT_IMAGE && method != SUBMIT_BUTTON && method != SUBMIT_ANYBUTTON)
+        return nullptr;
+    // The Abacho sites press the image inside their link, never the link itself.
+    if (FieldText(m_site->szname).find("Abacho") != std::string::npos)
+        return nullptr;
+    return href.find(FieldText(m_site->sztrigger)) != std::string::npos ? "Send submit request." : nullptr;
+}
+
+const char* CQuillmarkSite::ImageTrigger(const std::string& src) const
+{
+    if (m_site->nmethod != SUBMIT_IMAGE || m_site->sztrigger[0] == '\0')
+        return nullptr;
+    return src.find(FieldText(m_site->sztrigger)) != std::string::npos ? "Send submit request." : nullptr;
+}
+
+int CQuillmarkSite::ClassifyAnswer(const std::string& text) const
+{
+    return ::ClassifyAnswer(text.c_str(), m_site);
+}
+
+bool CQuillmarkSite::AnswerPhrases(std::vector<std::vector<std::string>>& phrases) const
+{
+    return QuillmarkAnswerPhrases(m_site, phrases);
+}
+
+bool CQuillmarkSite::IsToleratedNavigateError(uint32_t status) const
+{
+    if (status == 0x800C0005)
+        return true;
+    const std::string name = FieldText(m_site->szname);
+    return (status == 404 && name == "Bellnet") || (status == 500 && name == "MSN") ||
+           (status == 404 && name == "Exploit") || (status == 400 && name == "Freeaddurl");
+}
+
+void CQuillmarkSite::WriteMessage(const std::string& message)
+{
+    CopyField(m_site->szerrormsg, message);
+}
+
+std::string CQuillmarkSite::GetMessage() const
+{
+    return FieldText(m_site->szerrormsg);
+}
+
+void CQuillmarkSite::WriteEnd(SiteEnd end)
+{
+    switch (end) {
+    case SiteEnd::Success:
+        CopyField(m_site->szstate, g_appData.m_strSubmitOK);
+        CopyField(m_site->szerrormsg, g_appData.m_strSubmitOK);
+        break;
+    case SiteEnd::Already:
+        CopyField(m_site->szstate, g_appData.m_strSubmitOK);
+        CopyField(m_site->szerrormsg, g_appData.m_strAlreadySubmitted);
+        break;
+    case SiteEnd::ErrorPage:
+        CopyField(m_site->szstate, g_appData.m_strSubmitError);
+        CopyField(m_site->szerrormsg, kErrorPageMessage);
+        break;
+    case SiteEnd::TimeOut:
+        CopyField(m_site->szstate, g_appData.m_strSubmitError);
+        CopyField(m_site->szerrormsg, kTimeOutMessage);
+        break;
+    }
+}
+
+void CQuillmarkSite::WriteFailure(const std::string& message)
+{
+    CopyField(m_site->szstate, g_appData.m_strSubmitError);
+    CopyField(m_site->szerrormsg, message);
+}
+
+bool CQuillmarkSite::Succeeded() const
+{
+    return FieldText(m_site->szstate) == g_appData.m_strSubmitOK;
+}
+
+uint32_t CQuillmarkSite::GetNotify() const
+{
+    return m_site->hnotify;
+}
+
+void CQuillmarkSite::SetNotify(uint32_t target)
+{
+    m_site->hnotify = target;
+}
+
+CJobCounter& CQuillmarkSite::Jobs() const
+{
+    return QuillmarkJobs();
+}
+
+std::shared_ptr<ISubmitSite> MakeQuillmarkSite(SEARCHENGINE* site)
+{
+    if (!site)
+        return nullptr;
+    return std::make_shared<CQuillmarkSite>(site);
+}
+
+std::vector<std::shared_ptr<ISubmitSite>> QuillmarkSites(const std::vector<SEARCHENGINE*>& sites)
+{
+    std::vector<std::shared_ptr<ISubmitSite>> out;
+    out.reserve(sites.size());
+    for (SEARCHENGINE* site : sites)
+        out.push_back(MakeQuillmarkSite(site));
+    return out;
+}
+
+CJobCounter& QuillmarkJobs()
+{
+    static CJobCounter jobs(g_appData.m_mutexJobs, g_appData.m_nRunningJobs);
+    return jobs;
+}
+
+bool QuillmarkAnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases)
+{
+    // Kept in step with ClassifyAnswer: every word it looks for is here, or is contained in one that is
+    // ("ALREADY SUBMITTED" holds "ALREADY", "THANKS" and "THANK YOU FOR" hold "THANK").
+    phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
+    return AddSiteWordPhrases(site ? FieldText(site->szsuccess) : std::string(),
+                              site ? FieldText(site->szalready) : std::string(), phrases);
+}

@@ -1,0 +1,241 @@
+// The state editor of the site list, driven by real mouse clicks and keys: its entries, its place
+// over the cell, the keys, a pick from its list, losing the focus, and the project's modified flag.
+
+#include "AppHarness.h"
+
+#include "core/quillmark/AppData.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "workspace/CellComboBox.h"
+#include "workspace/MainFrame.h"
+#include "workspace/QuillmarkDoc.h"
+#include "workspace/QuillmarkView.h"
+
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class StateEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BeginNewRun(true);
+        DialogAnswerer answers([](wxDialog* dialog) {
+            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(StartProgram());
+        list = SiteList();
+        ASSERT_NE(list, nullptr);
+        editor = list->GetStateEditor();
+        ASSERT_NE(editor, nullptr);
+        // A click on a site's name opens its page: every site of these tests is a closed port on
+        // loopback, never the site's real address.
+        for (SEARCHENGINE* site : g_appData.m_arrEngines)
+            CopyField(site->szurl, "http://127.0.0.1:9/");
+        Frame()->Raise();
+        PumpPending();
+    }
+    void TearDown() override
+    {
+        if (Frame())
+            QuitProgram();
+    }
+
+    // The row's record and cell both show the text; the project is saved.
+    void SetState(long row, const std::string& text)
+    {
+        CopyField(list->RowSite(row)->szstate, text);
+        list->SetItem(row, CQuillmarkView::COL_STATE, wxString::FromUTF8(text));
+        Doc()->Modify(false);
+    }
+    std::string Cell(long row) const { return list->GetItemText(row, CQuillmarkView::COL_STATE).utf8_string(); }
+    wxRect CellRect(long row, int col) const
+    {
+        wxRect cell;
+        list->GetSubItemRect(row, col, cell);
+        return wxRect(list->ItemPointToScreen(cell.GetPosition()), cell.GetSize());
+    }
+    // Clicks alternate between two points of the cell, so that two in a row never make a double-click.
+    void ClickCell(long row, int col)
+    {
+        list->EnsureVisible(row);
+        PumpPending();
+        const wxRect cell = CellRect(row, col);
+        m_leftHalf = !m_leftHalf;
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(cell.GetPosition() + wxPoint(m_leftHalf ? cell.width / 4 : 3 * cell.width / 4, cell.height / 2));
+        mouse.MouseClick();
+    }
+    bool EditorHasFocus() const
+    {
+        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+            if (w == editor)
+                return true;
+        return false;
+    }
+    void OpenEditor(long row)
+    {
+        ClickCell(row, CQuillmarkView::COL_STATE);
+        ASSERT_TRUE(PumpUntil([&] { return editor->IsShown() && EditorHasFocus(); }, 10s));
+    }
+
+    CQuillmarkView* list = nullptr;
+    CCellComboBox* editor = nullptr;
+    bool m_leftHalf = false;
+};
+
+TEST_F(StateEditorTest, KeysCommitMoveAndCancel)
+{
+    EXPECT_EQ(editor->GetCount(), 3u);
+    EXPECT_EQ(editor->GetString(0), "Un-Submit");
+    EXPECT_EQ(editor->GetString(1), "Submit-OK");
+    EXPECT_EQ(editor->GetString(2), "Submit-Error");
+
+    const int kFocusAway = -1;  // the keyboard focus goes to another window
+    const struct {
+        const char* cell;
+        std::vector<int> keys;
+        const char* shownFirst;  // the entry selected when the editor opens
+        const char* after;       // cell and record afterwards
+        bool modified;
+    } cases[] = {
+        {"", {WXK_RETURN}, "Un-Submit", "Un-Submit", true},
+        {"Submit-OK", {WXK_RETURN}, "Submit-OK", "Submit-OK", false},
+        {"Submit-OK", {WXK_DOWN, WXK_RETURN}, "Submit-OK", "Submit-Error", true},
+        {"Submit-OK", {WXK_UP, WXK_TAB}, "Submit-OK", "Un-Submit", true},
+        {"Submit-OK", {WXK_UP, WXK_UP, WXK_UP, WXK_RETURN}, "Submit-OK", "Un-Submit", true},
+        {"Submit-Error", {WXK_DOWN, WXK_DOWN, WXK_RETURN}, "Submit-Error", "Submit-Error", false},
+        {"submit-error", {WXK_RETURN}, "Submit-Error", "Submit-Error", true},
+        {"Pending", {WXK_DOWN, WXK_TAB}, "Un-Submit", "Submit-OK", true},
+        {"Submit-OK", {WXK_DOWN, WXK_ESCAPE}, "Submit-OK", "Submit-OK", false},
+        {"Un-Submit", {WXK_DOWN, kFocusAway}, "Un-Submit", "Un-Submit", false},
+    };
+    const long row = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " then " + std::to_string(c.keys.size()) + " keys");
+        SetState(row, c.cell);
+        list->SetRowSelected(2, true);
+        OpenEditor(row);
+        EXPECT_EQ(editor->GetStringSelection().utf8_string(), c.shownFirst);
+        // The click on the state cell leaves the selection as it was.
+        EXPECT_TRUE(list->IsRowSelected(2));
+        wxUIActionSimulator keys;
+        for (int key : c.keys) {
+            if (key == kFocusAway) {
+                PumpPending();
+                list->RowsWindow()->SetFocus();
+
+            } else
+                keys.Char(key);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !editor->IsShown(); }, 10s));
+        PumpPending();
+        EXPECT_EQ(Cell(row), c.after);
+        EXPECT_EQ(list->RowSite(row)->szstate, std::string(c.after));
+        EXPECT_EQ(Doc()->IsModified(), c.modified);
+        const bool committedByKey = c.keys.back() == WXK_RETURN || c.keys.back() == WXK_TAB;
+        // A commit by key clears the selection.
+        EXPECT_EQ(list->IsRowSelected(2), !committedByKey);
+        for (long selected : list->SelectedRows())
+            list->SetRowSelected(selected, false);
+    }
+}
+
+TEST_F(StateEditorTest, APickFromTheListCommitsAndMarksTheProject)
+{
+    const long row = 4;
+    SetState(row, "Submit-OK");
+    OpenEditor(row);
+    // The drop-down list opens over the window; the keys go to it now, and its choice is a pick.
+    wxUIActionSimulator input;
+    const wxRect field = editor->GetScreenRect();
+    input.MouseMove(field.GetPosition() + wxPoint(field.width / 2, field.height / 2));
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] {
+        gboolean shown = FALSE;
+        g_object_get(editor->GetHandle(), "popup-shown", &shown, nullptr);
+        return shown == TRUE;
+    }, 10s));
+    input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !editor->IsShown(); }, 10s));
+    EXPECT_EQ(Cell(row), "Submit-Error");
+    EXPECT_STREQ(list->RowSite(row)->szstate, "Submit-Error");
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(StateEditorTest, LiesOverTheCellAlsoWhenScrolledSideways)
+{
+    const long row = 3;
+    OpenEditor(row);
+    wxRect cell = CellRect(row, CQuillmarkView::COL_STATE);
+    wxRect shown = editor->GetScreenRect();
+    EXPECT_EQ(shown.GetLeft(), cell.GetLeft() + 1);
+    EXPECT_EQ(shown.GetTop(), cell.GetTop() - 2);
+    EXPECT_LE(shown.GetRight(), list->RowsWindow()->GetScreenRect().GetRight());
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !editor->IsShown(); }, 10s));
+
+    // A wide first column pushes the state column out of sight on the right: the editor, asked by
+    // its message, scrolls the list until the cell's left edge is in view and lies over it there.
+    list->SetColumnWidth(CQuillmarkView::COL_NAME, 3000);
+    PumpPending();
+    const wxRect rows = list->RowsWindow()->GetScreenRect();
+    ASSERT_GT(CellRect(row, CQuillmarkView::COL_STATE).GetLeft(), rows.GetRight());
+    PostBeginCellEdit(editor, row, CQuillmarkView::COL_STATE);
+    ASSERT_TRUE(PumpUntil([&] { return editor->IsShown(); }, 10s));
+    PumpPending();
+    cell = CellRect(row, CQuillmarkView::COL_STATE);
+    shown = editor->GetScreenRect();
+    EXPECT_GE(cell.GetLeft(), rows.GetLeft());
+    EXPECT_LE(cell.GetLeft(), rows.GetRight());
+    EXPECT_EQ(shown.GetLeft(), cell.GetLeft() + 1);
+    EXPECT_LE(shown.GetRight(), rows.GetRight());
+    EXPECT_EQ(editor->m_nRow, row);
+
+    // Cells the editor does not take: a narrow column, a column past the last, a negative row.
+    editor->Hide();
+    list->SetColumnWidth(CQuillmarkView::COL_NAME, 88);
+    list->SetColumnWidth(CQuillmarkView::COL_STATE, 4);
+    editor->BeginEdit(row + 1, CQuillmarkView::COL_STATE);
+    editor->BeginEdit(row + 1, list->GetColumnCount());
+    editor->BeginEdit(-1, CQuillmarkView::COL_STATE);
+    EXPECT_FALSE(editor->IsShown());
+    EXPECT_EQ(editor->m_nRow, row);
+}
+
+TEST_F(StateEditorTest, ACommitReachesTheRecordAfterTheListWasSorted)
+{
+    const long row = 0;
+    SEARCHENGINE* site = list->RowSite(row);
+    SetState(row, "Submit-OK");
+    OpenEditor(row);
+    // The list is sorted under the open editor: the record is now in another row.
+    list->SortByColumn(CQuillmarkView::COL_NAME, false);
+    long now = -1;
+    for (long r = 0; r < list->GetItemCount(); ++r)
+        if (list->RowSite(r) == site)
+            now = r;
+    ASSERT_NE(now, row);
+    const std::string displaced = Cell(row);
+    CellEditMessage down{CellEditMessage::kKeyDown, WXK_DOWN, 0};
+    CellEditMessage enter{CellEditMessage::kKeyDown, WXK_RETURN, 0};
+    EXPECT_TRUE(editor->HandleMessage(down));
+    EXPECT_TRUE(editor->HandleMessage(enter));
+    EXPECT_STREQ(site->szstate, "Submit-Error");
+    EXPECT_EQ(Cell(now), "Submit-Error");
+    EXPECT_EQ(Cell(row), displaced);
+    EXPECT_TRUE(Doc()->IsModified());
+    // Enter with the editor hidden is not the editor's.
+    EXPECT_FALSE(editor->HandleMessage(enter));
+}
+
+}  // namespace
