@@ -8,7 +8,10 @@
 #include "PadData.h"
 #include "QuillmarkImages.h"
 #include "core/StopEvent.h"
+#include "core/AutoSubmitDlg.h"
+#include "core/BackgroundWork.h"
 #include "core/IEView.h"
+#include "PadSubmitSite.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
@@ -82,7 +85,7 @@ const std::map<int, const char*>& MenuTexts()
 // Commands whose parts this program does not have yet: they stay in the menu, disabled.
 std::vector<int>& CommandsNotYetBuilt()
 {
-    static std::vector<int> ids = {ID_FERN_AUTO_SUBMIT_ALL, ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL};
+    static std::vector<int> ids = {};
     return ids;
 }
 
@@ -508,6 +511,7 @@ void CMainFrame::BringBackgroundWorkToRest()
     // Row reports still on their way name records that are about to go.
     ++m_rankGeneration;
     m_rankUpdate->Stop();
+    StopBackgroundWork(PadJobs());
     if (m_browse)
         m_browse->DetachAllSites();
 }
@@ -556,24 +560,30 @@ void CMainFrame::OpenSiteInBrowser(PADSITE* site, bool newTab)
     wxWindow* active = m_activeView.get();
     wxWindow* focus = wxWindow::FindFocus();
     m_holdActiveView = true;
+    CIEView* view = nullptr;
     if (newTab || m_browse->GetTabCount() == 0) {
-        m_browse->OpenNewTab(site->szurl, 0);
-    } else if (CIEView* view = m_browse->GetSelectedView()) {
+        view = m_browse->OpenNewTab(site->szurl, 0);
+    } else if ((view = m_browse->GetSelectedView())) {
         view->Navigate(site->szurl);
     }
     m_holdActiveView = false;
     m_activeView = active;
     if (focus && wxWindow::FindFocus() != focus)
         focus->SetFocus();
+    // The tab fills the site's pages from the software description; the user sends the form.
+    if (view)
+        view->SetSite(MakePadSubmitSite(site), true);
 }
 
 bool CMainFrame::CanSubmit() const
 {
-    return false;
+    return true;
 }
 
-void CMainFrame::RunAutoSubmitDialog(std::vector<PADSITE*>&)
+void CMainFrame::RunAutoSubmitDialog(std::vector<PADSITE*>& sites)
 {
+    CAutoSubmitDlg dlg(PadSubmitSites(sites), nullptr);
+    dlg.ShowModal();
 }
 
 std::vector<PADSITE*> CMainFrame::SitesToSubmit(bool unsuccessfulOnly)
