@@ -1,0 +1,10 @@
+#pragma once
+
+#include "workspace/BrowseView.h"
+
+// Ferncliff's browser pane: the shared tab strip of browse-mode views, with Ferncliff's page image on
+// its browser tabs.
+class CFernBrowseView : public CBrowseView {
+public:
+    explicit CFernBrowseView(wxWindow* parent);
+};

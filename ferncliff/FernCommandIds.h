@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/defs.h>
+
+// Command ids of Ferncliff's main window. The framework's own commands keep wx's ids (wxID_NEW,
+// wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_PRINT, wxID_PREVIEW, wxID_PRINT_SETUP, wxID_EXIT, wxID_ABOUT,
+// wxID_FIND, wxID_FILE1...); the program's own commands keep their historical numbers, less 20000 where
+// they are above 32767, which wx does not take.
+enum {
+    ID_FERN_UP = 129,
+    ID_FERN_DOWN = 130,
+    ID_FERN_BROWSER_BACK = 131,
+    ID_FERN_BROWSER_STOP = 133,
+    ID_FERN_BROWSER_REFRESH = 134,
+    ID_FERN_PAGE_PROGRESS = 135,
+    ID_FERN_EDIT_FINDNEXT = 12771,
+    ID_FERN_EDIT_SELECTALL = 12772,
+    ID_FERN_EDIT_INVERTSELECTION = 12773,
+    ID_FERN_REPORT = 12774,
+    ID_FERN_AUTO_SUBMIT_ALL = 12778,
+    ID_FERN_AUTO_SUBMIT_SELECTED = 12780,
+    ID_FERN_EDIT_DESCRIPTION = 12786,
+    ID_FERN_OPEN_IN_NEW_WINDOW = 12787,
+    ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL = 12791,
+    ID_FERN_INTERNET_OPTION = 12795,
+    ID_FERN_BROWSER_FORWARD = 12803,
+    ID_FERN_PAGERANK_START = 12812,
+    ID_FERN_PAGERANK_STOP = 12813,
+    ID_FERN_OPEN_IN_BROWSER = 12816,
+    ID_FERN_VIEW_TOOLBAR = 12900,
+    ID_FERN_VIEW_STATUS_BAR = 12901,
+    ID_FERN_RECENT_FILE_NONE = 12902,
+};

@@ -1,0 +1,6 @@
+#include "FerncliffApp.h"
+
+// The version stamp sits in the file of the program's entry, which is always linked; Tideturn reads it.
+#include "VersionStamp.h"
+
+wxIMPLEMENT_APP(CFerncliffApp);
