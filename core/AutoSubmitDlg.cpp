@@ -214,8 +214,17 @@ void CAutoSubmitDlg::OnBnClickedStart()
     ShowElapsed(0);
     // A run is started once per dialog.
     m_start->Disable();
-    m_timer.Start(m_tickPeriod, wxTIMER_CONTINUOUS);
     m_timeStart = std::time(nullptr);
+    m_nExpected = 0;
+    for (const auto& site : m_sites)
+        if (site && !site->IsManual())
+            ++m_nExpected;
+    // A run with nothing to submit ends at once instead of ticking for ever.
+    if (m_nExpected == 0) {
+        FinishRun();
+        return;
+    }
+    m_timer.Start(m_tickPeriod, wxTIMER_CONTINUOUS);
 }
 
 void CAutoSubmitDlg::OnBnClickedCancel()
@@ -338,12 +347,16 @@ void CAutoSubmitDlg::OnSubmitStatus(void* record, intptr_t lParam)
         ++m_nFailed;
     ShowCounters();
 
-    if (m_nProcessed == static_cast<int>(m_sites.size())) {
-        m_timer.Stop();
-        char text[128];
-        std::snprintf(text, sizeof text, "Submit finished, %d sucessed, %d error.", m_nSucceeded, m_nFailed);
-        ShowMessage(text);
-        m_start->SetLabel("OK");
-        m_start->Enable();
-    }
+    if (m_nProcessed == m_nExpected)
+        FinishRun();
+}
+
+void CAutoSubmitDlg::FinishRun()
+{
+    m_timer.Stop();
+    char text[128];
+    std::snprintf(text, sizeof text, "Submit finished, %d sucessed, %d error.", m_nSucceeded, m_nFailed);
+    ShowMessage(text);
+    m_start->SetLabel("OK");
+    m_start->Enable();
 }

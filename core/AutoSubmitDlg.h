@@ -69,6 +69,8 @@ public:
     int m_nSucceeded = 0;
     int m_nFailed = 0;
     int m_nNext = 0;
+    // Sites the run submits: the list less empty slots and manual sites, which are passed over.
+    int m_nExpected = 0;
 
     // The next animation frame (0 to 5), one counter for the whole program.
     static int m_nAnimFrame;
@@ -77,6 +79,7 @@ private:
     void OnInitDialog();
     void StartNextSite();
     void ShowCounters();
+    void FinishRun();
     void ShowElapsed(long long seconds);
     void OnTimer(wxTimerEvent& event);
     void OnStatusEvent(wxThreadEvent& event);

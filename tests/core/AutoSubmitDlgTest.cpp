@@ -215,7 +215,7 @@ TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(AutoSubmitDlgTest, EmptyListStaysOpenUntilClosed)
+TEST_F(AutoSubmitDlgTest, AListWithNothingToSubmitFinishesAtOnce)
 {
     std::vector<SEARCHENGINE*> sites;
     auto* dlg = new CAutoSubmitDlg(QuillmarkSites(sites), nullptr);
@@ -223,10 +223,10 @@ TEST_F(AutoSubmitDlgTest, EmptyListStaysOpenUntilClosed)
     dlg->Show();
     EXPECT_EQ(Label(*dlg, IDC_AUTOSUBMIT_TOTAL), "0");
     dlg->OnBnClickedStart();
-    dlg->Tick();
-    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(dlg->GetList()->GetItemCount(), 0);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Submit finished, 0 sucessed, 0 error."});
+    EXPECT_EQ(Label(*dlg, IDC_AUTOSUBMIT_START), "OK");
     dlg->Destroy();
 }
 
