@@ -166,7 +166,6 @@ int RunBench(int pages, int links)
 
     PauseMeter meter;
     meter.Begin();
-    Pump([] { return false; }, std::chrono::seconds(0));   // the meter's first tick comes from a quiet loop
 
     const auto start = Clock::now();
     SEARCHJOB search{};
