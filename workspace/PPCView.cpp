@@ -2,20 +2,13 @@
 
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "core/TextUtil.h"
 #include "core/quillmark/AppData.h"
 
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
-#include <cstring>
-
 namespace {
-
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
 const int kCommands[] = {
     wxID_COPY, wxID_FIND, ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN,
