@@ -137,7 +137,8 @@ TEST_F(EngineTest, FillsTheFormAndPressesOnlyTheMatchingButton)
 TEST_F(EngineTest, NavigationErrors)
 {
     const std::string unresolvable = "http://" + std::string(64, 'a') + ".invalid/";
-    const std::string refused = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/";
+    const ClosedLoopbackPort closed;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/";
     struct Case {
         const char* name;
         std::string url;

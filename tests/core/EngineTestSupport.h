@@ -4,6 +4,7 @@
 // status messages the jobs post, and the fixture server itself.
 
 #include "core/quillmark/AppData.h"
+#include "tests/support/ClosedLoopbackPort.h"
 #include "core/Messages.h"
 #include "core/quillmark/Records.h"
 #include "core/SubmitWnd.h"
@@ -137,24 +138,6 @@ inline void SetUpWebsite()
     CopyField(g_appData.m_lastname, "Lovelace");
     CopyField(g_appData.m_title, "My Site");
     CopyField(g_appData.m_keyword, "engines");
-}
-
-// A port on which nothing listens: bound once by the system, then released.
-inline int FreeLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return 0;
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 inline std::string Page(const std::string& title, const std::string& body)

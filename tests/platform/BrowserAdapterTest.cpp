@@ -1,6 +1,7 @@
 #include "platform/BrowserAdapter.h"
 #include "platform/Json.h"
 
+#include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -69,24 +70,6 @@ const char kTextPage[] = R"(<html><head><title>Text</title></head><body>
 <script>var secret = 'SCRIPT SOURCE';</script>
 <div style="display:none">hidden words</div>
 </body></html>)";
-
-// A port on which nothing listens: bound once by the system, then released.
-int FreeLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return 0;
-    }
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 struct NavError {
     std::string url;
@@ -462,7 +445,8 @@ TEST_F(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)
 
 TEST_F(BrowserAdapterTest, NavigationErrorsCarryTheOriginalStatus)
 {
-    const int port = FreeLoopbackPort();
+    const ClosedLoopbackPort closed;
+    const int port = closed.Port();
     ASSERT_NE(port, 0);
     struct Case {
         std::string url;
