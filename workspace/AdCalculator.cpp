@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace {
@@ -40,26 +41,51 @@ locale_t CLocale()
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
 }  // namespace
 
-double ReadLeadingNumber(std::string_view text)
+double ReadFieldNumber(std::string_view text)
 {
-    const std::string s(text);
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    size_t digits = i;
-    if (digits < s.size() && (s[digits] == '+' || s[digits] == '-'))
-        ++digits;
-    // Only a digit, or a point before one, starts a decimal number: strtod alone would also read
-    // "inf", "nan" and hexadecimal numbers.
-    const bool starts = digits < s.size() &&
-                        (IsDigit(s[digits]) || (s[digits] == '.' && digits + 1 < s.size() && IsDigit(s[digits + 1])));
-    if (!starts)
+    if (text.empty())
         return 0.0;
-    if (s[digits] == '0' && digits + 1 < s.size() && (s[digits + 1] == 'x' || s[digits + 1] == 'X'))
-        return 0.0;  // the "0" of "0x..."
-    return strtod_l(s.c_str() + i, nullptr, CLocale());
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    // The decimal number's own shape: a sign, digits with at most one point (at least one digit), and
+    // an exponent with digits. strtod alone would also take "inf", "nan", hexadecimal numbers and the
+    // leading part of "1,5".
+    size_t i = begin;
+    if (i < end && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < end && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < end && text[i] == '.') {
+        ++i;
+        while (i < end && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return kNotANumber;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < end && IsDigit(text[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return kNotANumber;
+    }
+    if (i != end)
+        return kNotANumber;
+    const std::string number(text.substr(begin, end - begin));
+    return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 std::string FormatResult(double value)
@@ -119,7 +145,7 @@ bool CAdCalculatorPage::Filled(std::initializer_list<int> ids) const
 
 double CAdCalculatorPage::Number(int id) const
 {
-    return ReadLeadingNumber(GetText(id));
+    return ReadFieldNumber(GetText(id));
 }
 
 void CAdCalculatorPage::SetResult(int id, double value)
