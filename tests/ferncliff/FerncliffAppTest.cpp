@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
+#include "workspace/InternetOptionDlg.h"
 
 #include <wx/filehistory.h>
 
@@ -370,6 +371,22 @@ TEST_F(Ferncliff, SiteListCommands)
         (list->RowSite(row)->nmethod == PADSITE_MANUAL ? manual : automatic) = row;
     EXPECT_EQ(list->PrepareContextMenu(manual), CHalvynView::MENU_SEMI);
     EXPECT_EQ(list->PrepareContextMenu(automatic), CHalvynView::MENU_AUTO);
+}
+
+TEST_F(Ferncliff, InternetOptionNamesFerncliff)
+{
+    StartNewProject();
+    std::string intro;
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (dynamic_cast<CInternetOptionDlg*>(dialog))
+                intro = dialog->FindWindow(CInternetOptionDlg::IDC_INTRO)->GetLabel().utf8_string();
+            return int(wxID_OK);
+        });
+        SendCommand(ID_FERN_INTERNET_OPTION);
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"Internet Option"});
+    }
+    EXPECT_EQ(intro, "Ferncliff connects directly unless these proxy settings of the environment say otherwise:");
 }
 
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
