@@ -1,5 +1,7 @@
 #include "AdCalculator.h"
 
+#include "core/TextUtil.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,42 +51,36 @@ double ReadFieldNumber(std::string_view text)
 {
     if (text.empty())
         return 0.0;
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
+    const std::string number = Trim(text);
     // The decimal number's own shape: a sign, digits with at most one point (at least one digit), and
     // an exponent with digits. strtod alone would also take "inf", "nan", hexadecimal numbers and the
     // leading part of "1,5".
-    size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-'))
+    const size_t end = number.size();
+    size_t i = 0;
+    if (i < end && (number[i] == '+' || number[i] == '-'))
         ++i;
     size_t digits = 0;
-    while (i < end && IsDigit(text[i]))
+    while (i < end && IsDigit(number[i]))
         ++i, ++digits;
-    if (i < end && text[i] == '.') {
+    if (i < end && number[i] == '.') {
         ++i;
-        while (i < end && IsDigit(text[i]))
+        while (i < end && IsDigit(number[i]))
             ++i, ++digits;
     }
     if (digits == 0)
         return kNotANumber;
-    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+    if (i < end && (number[i] == 'e' || number[i] == 'E')) {
         ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
+        if (i < end && (number[i] == '+' || number[i] == '-'))
             ++i;
         size_t exponentDigits = 0;
-        while (i < end && IsDigit(text[i]))
+        while (i < end && IsDigit(number[i]))
             ++i, ++exponentDigits;
         if (exponentDigits == 0)
             return kNotANumber;
     }
     if (i != end)
         return kNotANumber;
-    const std::string number(text.substr(begin, end - begin));
     return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
