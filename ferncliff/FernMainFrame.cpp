@@ -651,7 +651,7 @@ void CMainFrame::OnStopRankUpdate(wxCommandEvent&)
 
 void CMainFrame::OnInternetOption(wxCommandEvent&)
 {
-    CInternetOptionDlg dlg(this);
+    CInternetOptionDlg dlg(this, "Ferncliff");
     dlg.ShowModal();
 }
 

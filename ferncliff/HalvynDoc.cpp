@@ -139,14 +139,14 @@ bool CHalvynDoc::OnOpenDocument(const wxString& path)
 {
     const std::string file = path.utf8_string();
     if (!wxFileName::IsFileReadable(path)) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     // Read, deciphered and built beside the open project first; the list and the background work let
     // go of the open project's records only when the new one is ready to take its place.
     const int result = LoadPadProjectFile(g_padData, file, [this] { ReleaseRecordHolders(); });
     if (result == PROJECT_UNREADABLE) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     if (result != PROJECT_OPENED)

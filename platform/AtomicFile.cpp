@@ -80,7 +80,9 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
 
 FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector<unsigned char>& out)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe or a device must not wait for a peer; only a regular file is
+    // read, and O_NONBLOCK changes nothing for one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FileReadResult::Unreadable;
     struct stat st {};

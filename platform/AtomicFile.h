@@ -16,7 +16,8 @@ void SyncFolder(const std::string& folder);
 
 enum class FileReadResult { Ok, Unreadable, TooLarge };
 
-// Reads a whole regular file of at most `limit` bytes. The size is checked against the limit before
+// Reads a whole regular file of at most `limit` bytes; anything else (a folder, a named pipe, a
+// device) is Unreadable, and opening it never blocks. The size is checked against the limit before
 // anything is read, and the file is read in bounded steps, so a huge or sparse file (or one that grows
 // while it is read) costs no more memory than the limit. `out` is changed only on Ok.
 FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector<unsigned char>& out);

@@ -763,7 +763,7 @@ void CMainFrame::OnStop(wxCommandEvent& event)
 
 void CMainFrame::OnInternetOption(wxCommandEvent&)
 {
-    CInternetOptionDlg dlg(this);
+    CInternetOptionDlg dlg(this, "Quillmark");
     dlg.ShowModal();
 }
 

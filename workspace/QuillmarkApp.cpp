@@ -7,6 +7,8 @@
 #include "QuillmarkDoc.h"
 #include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
+#include "core/ProjectOpen.h"
+#include "core/StartUpProject.h"
 #include "core/quillmark/Settings.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/MemoryReuse.h"
@@ -110,10 +112,10 @@ wxDocument* CQuillmarkDocManager::CreateDocument(const wxString& path, long flag
     return doc;
 }
 
-void CQuillmarkDocManager::OnMRUFileNotExist(unsigned n, const wxString&)
+void CQuillmarkDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)
 {
     RemoveFileFromHistory(n);
-    ShowMessage("Failed to open document.");
+    ShowOpenFailed(filename.utf8_string());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -191,22 +193,13 @@ bool CQuillmarkApp::StartUp(const std::vector<std::string>& args)
         return false;
     }
 
-    // A remembered project is reopened and the arguments are not acted upon. One that cannot be opened
-    // (gone, or "Data error!") is forgotten, so that neither this run nor the next is bound to it, and
-    // start-up goes on as if there were none.
-    bool opened = false;
-    if (g_appData.m_szUserFile[0] != '\0') {
-        const wxString remembered = wxString::FromUTF8(g_appData.m_szUserFile);
-        opened = m_docManager->CreateDocument(remembered, wxDOC_SILENT) != nullptr;
-        if (!opened)
-            g_appData.m_szUserFile[0] = '\0';
-    }
-    if (!opened) {
-        if (!args.empty())
-            opened = m_docManager->CreateDocument(wxString::FromUTF8(args.front()), wxDOC_SILENT) != nullptr;
-        else
-            opened = m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
-    }
+    // The remembered project, else the one the arguments name, else a new one (OpenStartUpProject).
+    const bool opened = OpenStartUpProject(
+        g_appData.m_szUserFile, args,
+        [this](const std::string& path) {
+            return m_docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+        },
+        [this] { return m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr; });
     if (!opened) {
         AbandonStartUp();
         return false;

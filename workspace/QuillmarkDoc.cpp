@@ -90,7 +90,7 @@ bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
 {
     const std::string file = path.utf8_string();
     if (!wxFileName::IsFileReadable(path)) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     // The file is read, deciphered and built beside the open project first; the views and jobs let go
@@ -98,7 +98,7 @@ bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
     const int result = LoadProjectFile(file, [this] { ReleaseRecordHolders(); });
     if (result == PROJECT_UNREADABLE) {
         // The file went away between the check and the read.
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     if (result != PROJECT_OPENED)

@@ -12,8 +12,10 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/SettingsStore.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
+#include "workspace/InternetOptionDlg.h"
 
 #include <wx/filehistory.h>
 
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +120,93 @@ TEST_F(Ferncliff, CancelledFirstStartEndsTheProgram)
     BeginNewRun(true);
     DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
     EXPECT_FALSE(StartProgram());
+    EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(Ferncliff, AProjectThatCannotBeOpenedAtStartUpGivesANewProject)
+{
+    BeginNewRun(true);
+    std::vector<unsigned char> noise(3000);
+    std::mt19937 gen(3);
+    for (auto& b : noise)
+        b = static_cast<unsigned char>(gen());
+    const std::string broken = TestFolder() + "/broken-start.PAD";
+    WriteBytes(broken, noise);
+    const std::string pipe = TestFolder() + "/pipe-start.PAD";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = TestFolder() + "/missing-start.PAD";
+
+    const struct {
+        const char* what;
+        std::string remembered;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"broken, on the command line", "", {broken}, "Data error!"},
+        {"missing, on the command line", "", {missing}, "Failed to open document.\n" + missing},
+        {"a named pipe, on the command line", "", {pipe}, "Failed to open document.\n" + pipe},
+        {"remembered and gone", missing, {}, "Failed to open document.\n" + missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginNewRun(true);
+        if (!c.remembered.empty()) {
+            CPadData settings;
+            ASSERT_EQ(LoadPadSettings(settings, true), 0);
+            CopyField(settings.m_szUserFile, c.remembered);
+            ASSERT_EQ(SavePadSettings(settings), 0);
+        }
+        {
+            DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+            ASSERT_TRUE(StartProgram(c.args));
+            EXPECT_EQ(answers.seen, std::vector<std::string>{"New Submit :Notice:* - required fields"});
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{c.message});
+        ASSERT_NE(SiteList(), nullptr);
+        EXPECT_TRUE(Frame()->IsShown());
+        EXPECT_EQ(SiteList()->GetItemCount(), 596);
+        EXPECT_TRUE(Doc()->GetFilename().empty());
+        EXPECT_STREQ(g_padData.m_szUserFile, "");
+        ASSERT_TRUE(QuitProgram());
+    }
+}
+
+TEST_F(Ferncliff, DamagedSettingsAreKeptAsideAndTheProgramStartsWithNewOnes)
+{
+    StartNewProject();
+    SaveProjectAs(TestFolder() + "/settings-damaged.PAD");
+    ASSERT_TRUE(QuitProgram());
+    const std::string value = CSettingsKey::FolderOf(kPadSettingsKey) + "/sysdata";
+    std::vector<unsigned char> flipped = ReadBytes(value);
+    ASSERT_GT(flipped.size(), 8u);
+    flipped[8] ^= 0x01;  // one byte changed
+    WriteBytes(value, flipped);
+
+    BeginNewRun(false);
+    {
+        DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+        ASSERT_TRUE(StartProgram());
+        EXPECT_EQ(answers.seen.size(), 1u);  // the remembered project went with the damaged value
+    }
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"The settings could not be read. They were kept as " + value +
+                                                           ".unreadable, and new settings were made."});
+    ASSERT_NE(SiteList(), nullptr);
+    EXPECT_TRUE(Frame()->IsShown());
+    EXPECT_EQ(ReadBytes(value + ".unreadable"), flipped);
+}
+
+TEST_F(Ferncliff, SettingsThatCanNeitherBeReadNorCreatedEndTheProgram)
+{
+    BeginNewRun(true);
+    // A configuration "folder" that is a file: no settings key can be opened or made under it.
+    const std::string blocker = TestFolder() + "/config-is-a-file";
+    WriteBytes(blocker, {'x'});
+    setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    DialogAnswerer none([](wxDialog*) { return int(wxID_CANCEL); });
+    EXPECT_FALSE(StartProgram());
+    EXPECT_TRUE(none.seen.empty());
+    ASSERT_FALSE(RecordedMessages().empty());
+    EXPECT_EQ(RecordedMessages().back(), "Load system data error!");
     EXPECT_EQ(Frame(), nullptr);
 }
 
@@ -280,6 +371,22 @@ TEST_F(Ferncliff, SiteListCommands)
         (list->RowSite(row)->nmethod == PADSITE_MANUAL ? manual : automatic) = row;
     EXPECT_EQ(list->PrepareContextMenu(manual), CHalvynView::MENU_SEMI);
     EXPECT_EQ(list->PrepareContextMenu(automatic), CHalvynView::MENU_AUTO);
+}
+
+TEST_F(Ferncliff, InternetOptionNamesFerncliff)
+{
+    StartNewProject();
+    std::string intro;
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (dynamic_cast<CInternetOptionDlg*>(dialog))
+                intro = dialog->FindWindow(CInternetOptionDlg::IDC_INTRO)->GetLabel().utf8_string();
+            return int(wxID_OK);
+        });
+        SendCommand(ID_FERN_INTERNET_OPTION);
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"Internet Option"});
+    }
+    EXPECT_EQ(intro, "Ferncliff connects directly unless these proxy settings of the environment say otherwise:");
 }
 
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)

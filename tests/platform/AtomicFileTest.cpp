@@ -73,7 +73,7 @@ TEST(AtomicFile, ReadRefusesFoldersAndMissingFiles)
     EXPECT_EQ(data.size(), 2u);
 }
 
-TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
+TEST(AtomicFile, ReadsOnlyRegularFilesAndStopAtTheLimit)
 {
     TempDir dir;
     const std::string small = dir / "small";
@@ -82,6 +82,9 @@ TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
     const std::string sparse = dir / "sparse";
     std::ofstream(sparse).close();
     ASSERT_EQ(::truncate(sparse.c_str(), off_t(4) << 40), 0);
+    // A named pipe with no writer: opening it for a plain read would wait for ever.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     struct Case {
         const char* what;
@@ -95,6 +98,8 @@ TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
         {"sparse under the format's limit", sparse, size_t(INT32_MAX), FileReadResult::TooLarge, 3},
         {"sparse under the default limit", sparse, kDefaultReadLimit, FileReadResult::TooLarge, 3},
         {"a folder", dir.Path(), 100, FileReadResult::Unreadable, 3},
+        {"a named pipe", pipe, 100, FileReadResult::Unreadable, 3},
+        {"a character device", "/dev/zero", 100, FileReadResult::Unreadable, 3},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> data{1, 2, 3};

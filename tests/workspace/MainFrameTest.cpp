@@ -377,6 +377,7 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
     std::vector<std::string> links;
     std::string about;
     std::string options;
+    std::string intro;
     DialogAnswerer answers([&](wxDialog* dialog) {
         if (dynamic_cast<CAboutDlg*>(dialog)) {
             about = dialog->GetTitle().utf8_string();
@@ -384,8 +385,10 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
                 if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(id)))
                     links.push_back(link->GetURL().utf8_string());
         }
-        if (dynamic_cast<CInternetOptionDlg*>(dialog))
+        if (dynamic_cast<CInternetOptionDlg*>(dialog)) {
             options = dialog->GetTitle().utf8_string();
+            intro = dialog->FindWindow(CInternetOptionDlg::IDC_INTRO)->GetLabel().utf8_string();
+        }
         return int(wxID_OK);
     });
     SendCommand(wxID_ABOUT);
@@ -395,6 +398,7 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
     setenv("https_proxy", "http://127.0.0.1:3128", 1);
     SendCommand(ID_INTERNET_OPTION);
     EXPECT_EQ(options, "Internet Option");
+    EXPECT_EQ(intro, "Quillmark connects directly unless these proxy settings of the environment say otherwise:");
     const auto settings = CInternetOptionDlg::ProxySettings();
     unsetenv("https_proxy");
     ASSERT_EQ(settings.size(), 3u);
