@@ -12,8 +12,10 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
+#include "workspace/ListPrinter.h"
 
 #include <wx/filehistory.h>
 
@@ -21,7 +23,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 namespace {
@@ -280,6 +284,64 @@ TEST_F(Ferncliff, SiteListCommands)
         (list->RowSite(row)->nmethod == PADSITE_MANUAL ? manual : automatic) = row;
     EXPECT_EQ(list->PrepareContextMenu(manual), CHalvynView::MENU_SEMI);
     EXPECT_EQ(list->PrepareContextMenu(automatic), CHalvynView::MENU_AUTO);
+}
+
+// The list's pages carry the project's title at print time, after a New and an Open too, and GTK's
+// print dialog prints the pages the preview shows.
+TEST_F(Ferncliff, PrintedPagesAndTheirSubTitle)
+{
+    Description first;
+    first.title = "First Tool";
+    StartNewProject(first);
+    auto subTitle = [] {
+        std::unique_ptr<CListPrintout> printout(SiteList()->GetPrinter().CreatePrintout());
+        return printout ? printout->SubTitle() : std::string("(no printout)");
+    };
+    EXPECT_EQ(subTitle(), "First Tool");
+    const std::string path = TestFolder() + "/first.PAD";
+    SaveProjectAs(path);
+    Description second;
+    second.title = "Second Tool";
+    {
+        DialogAnswerer answers([second](wxDialog* dialog) { return AnswerNewProject(dialog, second); });
+        SendCommand(wxID_NEW);
+    }
+    EXPECT_EQ(subTitle(), "Second Tool");
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });  // the new project is not saved
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(subTitle(), "First Tool");
+
+    const std::string pdf = TestFolder() + "/sites.pdf";
+    std::filesystem::remove(pdf);
+    gtkprint::UseFilePrinter(CListPrinter::SharedPrintData(), pdf);
+    SendCommand(wxID_PREVIEW);
+    CListPreviewFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<CListPreviewFrame*>(top))
+            frame = preview;
+    ASSERT_NE(frame, nullptr);
+    auto* shown = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintout());
+    auto* printed = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintoutForPrinting());
+    ASSERT_TRUE(shown && printed);
+    ASSERT_TRUE(PumpUntil([&] { return shown->PagesDrawn() > 0; }));
+    EXPECT_EQ(shown->Layout().Rows(), 596);
+    {
+        DialogAnswerer answers([](wxDialog*) {
+            gtkprint::PressPrintWhenReady();
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(frame->GetPreview()->Print(true));
+    }
+    EXPECT_EQ(printed->Layout().Page(), shown->Layout().Page());
+    EXPECT_EQ(printed->Layout().RowsPerPage(), shown->Layout().RowsPerPage());
+    EXPECT_EQ(printed->PagesDrawn(), shown->Layout().Pages());
+    EXPECT_EQ(gtkprint::PdfPageCount(pdf), shown->Layout().Pages());
+    EXPECT_EQ(printed->SubTitle(), "First Tool");
+    frame->Close(true);
+    PumpPending();
+    CListPrinter::SharedPrintData() = wxPrintData();
 }
 
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
