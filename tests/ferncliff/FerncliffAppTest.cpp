@@ -12,11 +12,13 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExternalOpen.h"
 #include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
 #include "workspace/ListPrinter.h"
 
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 
 #include <gtest/gtest.h>
@@ -384,8 +386,10 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
 TEST_F(Ferncliff, ReportNameAndReportOfTheList)
 {
     EXPECT_EQ(CMainFrame::ReportFileName("Demo Tool"), "Demo Tool.HTM");
-    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), ".._up__name_.HTM");
+    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), "_._up__name_.HTM");
     EXPECT_EQ(CMainFrame::ReportFileName(std::string(300, 'x')), std::string(251, 'x') + ".HTM");
+    // Never a hidden ".HTM": no title proposes no name.
+    EXPECT_EQ(CMainFrame::ReportFileName(""), "");
 
     Description d;
     d.title = "Tool <b>&</b>";
@@ -411,7 +415,8 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
     const std::vector<unsigned char> bytes = ReadBytes(path);
     const std::string html(bytes.begin(), bytes.end());
-    EXPECT_EQ(html.rfind("<h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u) << html.substr(0, 200);
+    EXPECT_EQ(html.rfind("<meta charset=\"utf-8\"><h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u)
+        << html.substr(0, 200);
     EXPECT_NE(html.find("Title : Tool &lt;b&gt;&amp;&lt;/b&gt;</font></p>"), std::string::npos);
     EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
     EXPECT_EQ(html.find("<script>"), std::string::npos);
@@ -434,8 +439,33 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_TRUE(RecordedOpens().empty());
 
     // Report: the file dialog proposes the name; Cancel writes nothing.
-    DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
-    SendCommand(ID_FERN_REPORT);
-    EXPECT_EQ(answers.seen.size(), 1u);
+    {
+        DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+        SendCommand(ID_FERN_REPORT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
     EXPECT_TRUE(RecordedOpens().empty());
+
+    // A name typed without its extension: the file it gives is asked about, and No keeps it.
+    std::ofstream(path) << "older report";
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                chooser->SetPath(wxString::FromUTF8(TestFolder() + "/report"));
+                return int(wxID_OK);
+            }
+            return int(wxID_NO);
+        });
+        SendCommand(ID_FERN_REPORT);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1], "Ferncliff");
+    }
+    EXPECT_EQ(ReadBytes(path), (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r', ' ', 'r', 'e', 'p', 'o', 'r', 't'}));
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    // A report that no application opens says where it was saved.
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    SetExternalLauncher(previous);
+    EXPECT_EQ(RecordedMessages().back(), "The report was saved as \"" + path + "\", but no application could open it.");
 }
