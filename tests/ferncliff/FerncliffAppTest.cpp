@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -244,6 +246,28 @@ TEST_F(Ferncliff, FailedSaveRemembersNoPath)
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
     EXPECT_STREQ(g_padData.m_szUserFile, "");
     EXPECT_TRUE(Doc()->IsModified());
+}
+
+// A project file the user made read-only is not replaced: the save fails with its message and the
+// file keeps its bytes and its mode.
+TEST_F(Ferncliff, SaveOverAReadOnlyProjectFails)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/read-only.PAD";
+    SaveProjectAs(path);
+    const std::vector<unsigned char> before = ReadBytes(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CopyField(SiteList()->RowSite(0)->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(Ferncliff, SiteListCommands)
