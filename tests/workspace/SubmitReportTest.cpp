@@ -181,6 +181,18 @@ TEST_F(SubmitReportTest, TheFileANameWithoutExtensionGivesIsAskedAboutBeforeItIs
     EXPECT_TRUE(fs::exists(written));
 }
 
+// A name of 250 characters and the extension is the longest a file may have: it is written whole.
+TEST_F(SubmitReportTest, TheLongestFileNameIsWritten)
+{
+    const std::string path = TestFolder() + "/" + std::string(250, 'r') + ".HTML";
+    RecordedMessages().clear();
+    RecordedOpens().clear();
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST_F(SubmitReportTest, AReportNoApplicationOpensSaysWhereItIs)
 {
     const std::string path = TestFolder() + "/unopened.HTML";
