@@ -318,12 +318,15 @@ CListPreviewFrame* CListPrinter::Preview(wxWindow* parent)
         return nullptr;
     // The second printout is the one "Print" of the preview window sends to the printer.
     CListPrintout* printed = CreatePrintout();
-    // The settings as GTK's print system reads them, so that the preview's picture of the page has
-    // the paper the print will have (the toolkit's preview takes A4 for settings that name none).
-    wxPrintData resolved(SharedPrintData());
+    // The paper as GTK's print system reads the settings, so that the preview's picture of the page
+    // has the paper the print will have (the toolkit's preview takes A4 for settings that name none).
+    wxPrintData settings(SharedPrintData());
+    wxPrintData resolved(settings);
     resolved.ConvertToNative();
     resolved.ConvertFromNative();
-    wxPrintDialogData dialogData(resolved);
+    settings.SetPaperId(resolved.GetPaperId());
+    settings.SetPaperSize(resolved.GetPaperSize());
+    wxPrintDialogData dialogData(settings);
     auto* preview = new wxPrintPreview(shown, printed, &dialogData);
     if (!preview->IsOk()) {
         delete preview;
