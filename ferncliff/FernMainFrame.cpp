@@ -16,7 +16,9 @@
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "workspace/HtmlWriter.h"
 #include "workspace/InternetOptionDlg.h"
+#include "workspace/SaveTarget.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -523,14 +525,17 @@ std::string CMainFrame::ReportFileName(const std::string& title)
         name += (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '_' : c;
     // A file name holds at most 255 bytes; the cut never splits a character.
     name.resize(Utf8CutLength(name, 255 - 4));
-    return name + ".HTM";
+    // A name that starts with a dot would be a hidden file, and no title proposes no name.
+    if (!name.empty() && name.front() == '.')
+        name.front() = '_';
+    return name.empty() ? std::string() : name + ".HTM";
 }
 
 bool CMainFrame::CreateSubmitReport(const std::string& path)
 {
     if (!m_list || !m_list->WriteSubmitReport(path))
         return false;
-    OpenFilePath(path);
+    OpenReportFile(path);
     return true;
 }
 
@@ -540,10 +545,9 @@ void CMainFrame::OnReport(wxCommandEvent&)
                         "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxFileName path(dialog.GetPath());
-    if (!path.HasExt())
-        path.SetExt("HTML");
-    CreateSubmitReport(path.GetFullPath().utf8_string());
+    const std::string path = SavePathFromDialog(dialog, "HTML");
+    if (!path.empty())
+        CreateSubmitReport(path);
 }
 
 bool CMainFrame::CanOpenSitesInTabs() const

@@ -55,7 +55,7 @@ public:
     void StopTimers();
 
     // The report file name proposed for the program's name: "<name>.HTM", with every "/" and control
-    // character made "_" and the name cut to fit a file name.
+    // character and a leading dot made "_" and the name cut to fit a file name; none for no name.
     static std::string ReportFileName(const std::string& title);
     // Writes the HTML report there and opens it; false when it could not be written.
     bool CreateSubmitReport(const std::string& path);

@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
+#include "workspace/SaveTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -213,13 +214,10 @@ bool CHalvynDoc::SaveAs()
 bool CHalvynDoc::SaveAsPath(const wxString& chosen)
 {
     const wxString path = WithProjectExtension(chosen);
-    if (path != chosen && wxFileName::Exists(path)) {
-        CMainFrame* frame = GetMainFrame();
-        const int answer = wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
-                                        "Ferncliff", wxYES_NO | wxICON_WARNING, frame && frame->IsShown() ? frame : nullptr);
-        if (answer != wxYES)
-            return false;
-    }
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (!ConfirmReplacingAddedName(GetMainFrame(), chosen, path))
+        return false;
     if (!OnSaveDocument(path))
         return false;
     if (wxDocManager* manager = GetDocumentManager()) {

@@ -6,7 +6,9 @@
 
 // Writes data to a temporary file in the target's folder, flushes it and renames it over the target,
 // so a failed or interrupted write never destroys the previous file. A symbolic link at the target
-// is replaced, not followed. Returns false with the target untouched on any failure.
+// is replaced, not followed; a file the user may not write (one without any write bit, for the
+// superuser too) is not replaced (errno EACCES). Returns false with the target untouched on any
+// failure.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // Writes all bytes to a descriptor, going on after interrupted and partial writes.

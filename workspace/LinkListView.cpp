@@ -143,9 +143,12 @@ void CLinkListView::InitPrinter()
     m_listPrinter.SetListCtrl(this);
     m_listPrinter.SetView(this);
     m_listPrinter.SetTitle(wxTheApp ? wxTheApp->GetAppDisplayName().utf8_string() : std::string());
-    CMainFrame* frame = Frame();
-    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    m_listPrinter.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+    // Read when the job starts: New and Open name the project after the list is built.
+    m_listPrinter.SetSubTitleSource([this] {
+        CMainFrame* frame = Frame();
+        CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+        return doc ? doc->GetTitle().utf8_string() : std::string();
+    });
 }
 
 void CLinkListView::FillRow(long row, const LINKINFO* link)

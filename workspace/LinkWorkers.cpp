@@ -147,7 +147,7 @@ int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel)
 }
 
 int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, HttpCancelToken* cancel,
-                          const ReportOpener& open)
+                          const ReportDone& done)
 {
     std::vector<LINKREPORTROW> rows;
     std::vector<char> page(kLinkPageCapacity + 1);
@@ -180,8 +180,9 @@ int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, H
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (WriteLinksReport(path, siteUrl, local, rows) && open)
-        open(path);
+    const bool written = WriteLinksReport(path, siteUrl, local, rows);
+    if (done)
+        done(path, written);
     return 0;
 }
 
@@ -265,11 +266,11 @@ bool CLinkWorkers::StartSiteRankUpdate(uint32_t target)
     return started;
 }
 
-bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportOpener open)
+bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportDone done)
 {
     AddRunningJobs(1);
-    const bool started = StartWorker([path, siteUrl, open = std::move(open)](HttpCancelToken* cancel) {
-        CreateLinksReportProc(path, siteUrl, cancel, open);
+    const bool started = StartWorker([path, siteUrl, done = std::move(done)](HttpCancelToken* cancel) {
+        CreateLinksReportProc(path, siteUrl, cancel, done);
         AddRunningJobs(-1);
     });
     if (!started)

@@ -34,11 +34,11 @@ int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel);
 int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel);
 
 // Downloads every link's page and writes the links report to path (also after a stop, with the links
-// checked so far); a written report is handed to open. siteUrl is the website's address, searched for
-// on each page.
-using ReportOpener = std::function<void(const std::string& path)>;
+// checked so far); then hands the path to done, with whether the report was written. siteUrl is the
+// website's address, searched for on each page.
+using ReportDone = std::function<void(const std::string& path, bool written)>;
 int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, HttpCancelToken* cancel,
-                          const ReportOpener& open);
+                          const ReportDone& done);
 
 // The link workers that run, each on a std::thread with a cancel token of its own. Each job counts
 // itself before its thread starts and uncounts itself once when it ends (the page-rank update is not
@@ -48,7 +48,7 @@ public:
     static bool StartLinkChecks(const LINKCHECKJOB& job);
     // False, starting nothing, while an update runs.
     static bool StartSiteRankUpdate(uint32_t target);
-    static bool StartLinksReport(const std::string& path, const std::string& siteUrl, ReportOpener open);
+    static bool StartLinksReport(const std::string& path, const std::string& siteUrl, ReportDone done);
 
     // Stop: abandons every worker's running download at once (the workers then see g_eventStop).
     static void CancelDownloads();

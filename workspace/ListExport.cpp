@@ -249,7 +249,8 @@ std::string BuildHtmlExport(const ExportTable& table)
 {
     const std::vector<size_t> columns = ExportedColumns(table);
     auto cell = [](const std::string& text) { return "<td>" + (text.empty() ? "&nbsp;" : HtmlEscaped(text)) + "</td>"; };
-    std::string out = "<table border=\"1\"><tr>";
+    // A table without a document around it: the character set is declared before it.
+    std::string out = "<meta charset=\"utf-8\"><table border=\"1\"><tr>";
     for (size_t c : columns)
         out += cell(table.columns[c].caption);
     out += "</tr>";

@@ -3,6 +3,7 @@
 #include "CalculatorDlg.h"
 #include "CommandIds.h"
 #include "DomainDlg.h"
+#include "HtmlWriter.h"
 #include "InternetOptionDlg.h"
 #include "ItemView.h"
 #include "LinkListView.h"
@@ -11,6 +12,7 @@
 #include "QuillmarkDoc.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
+#include "SaveTarget.h"
 #include "SubmitReport.h"
 #include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
@@ -727,10 +729,9 @@ void CMainFrame::OnCreateSubmitReport(wxCommandEvent&)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxFileName path(dialog.GetPath());
-    if (!path.HasExt())
-        path.SetExt("HTML");
-    CreateSubmitReport(path.GetFullPath().utf8_string());
+    const std::string path = SavePathFromDialog(dialog, "HTML");
+    if (!path.empty())
+        CreateSubmitReport(path);
 }
 
 bool CMainFrame::CreateSubmitReport(const std::string& path)
@@ -740,7 +741,7 @@ bool CMainFrame::CreateSubmitReport(const std::string& path)
     // A report that could not be written has been reported; nothing is opened then.
     if (!m_itemView->m_pSiteList->WriteSubmitReport(path))
         return false;
-    OpenFilePath(path);
+    OpenReportFile(path);
     return true;
 }
 
@@ -932,10 +933,9 @@ void CMainFrame::OnLinkJobCommand(wxCommandEvent& event)
                             "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        wxFileName chosen(dialog.GetPath());
-        if (!chosen.HasExt())
-            chosen.SetExt("HTML");
-        StartLinksReport(chosen.GetFullPath().utf8_string());
+        const std::string path = SavePathFromDialog(dialog, "HTML");
+        if (!path.empty())
+            StartLinksReport(path);
         break;
     }
     default:
@@ -974,9 +974,14 @@ void CMainFrame::StartLinkChecks(int command)
 void CMainFrame::StartLinksReport(const std::string& path)
 {
     g_eventStop.Reset();
-    // The worker hands the written report over; it is opened from the event loop.
-    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& written) {
-        wxTheApp->CallAfter([written] { OpenFilePath(written); });
+    // The worker hands the report over; it is opened, or its failure told, from the event loop.
+    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& report, bool written) {
+        wxTheApp->CallAfter([report, written] {
+            if (written)
+                OpenReportFile(report);
+            else
+                ShowMessage("Create file error!");
+        });
     });
     StartJobTimer(TIMER_LINKS_REPORT);
 }

@@ -3,6 +3,7 @@
 #include "DomainDlg.h"
 #include "ItemView.h"
 #include "MainFrame.h"
+#include "SaveTarget.h"
 #include "core/quillmark/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
@@ -182,13 +183,8 @@ bool CQuillmarkDoc::SaveAsPath(const wxString& chosen)
     const wxString path = WithProjectExtension(chosen);
     // The dialog asked about the name as typed; a file that only the added extension names is asked
     // about here.
-    if (path != chosen && wxFileName::Exists(path)) {
-        const int answer = wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
-                                        "Quillmark", wxYES_NO | wxICON_WARNING,
-                                        GetMainFrame() && GetMainFrame()->IsShown() ? GetMainFrame() : nullptr);
-        if (answer != wxYES)
-            return false;
-    }
+    if (!ConfirmReplacingAddedName(GetMainFrame(), chosen, path))
+        return false;
     if (!OnSaveDocument(path))
         return false;
     if (wxDocManager* manager = GetDocumentManager()) {

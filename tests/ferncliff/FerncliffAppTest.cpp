@@ -12,21 +12,28 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExternalOpen.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
 #include "workspace/InternetOptionDlg.h"
+#include "workspace/ListPrinter.h"
 
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -331,6 +338,28 @@ TEST_F(Ferncliff, FailedSaveRemembersNoPath)
     EXPECT_TRUE(Doc()->IsModified());
 }
 
+// A project file the user made read-only is not replaced: the save fails with its message and the
+// file keeps its bytes and its mode.
+TEST_F(Ferncliff, SaveOverAReadOnlyProjectFails)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/read-only.PAD";
+    SaveProjectAs(path);
+    const std::vector<unsigned char> before = ReadBytes(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CopyField(SiteList()->RowSite(0)->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
 TEST_F(Ferncliff, SiteListCommands)
 {
     StartNewProject();
@@ -389,6 +418,64 @@ TEST_F(Ferncliff, InternetOptionNamesFerncliff)
     EXPECT_EQ(intro, "Ferncliff connects directly unless these proxy settings of the environment say otherwise:");
 }
 
+// The list's pages carry the project's title at print time, after a New and an Open too, and GTK's
+// print dialog prints the pages the preview shows.
+TEST_F(Ferncliff, PrintedPagesAndTheirSubTitle)
+{
+    Description first;
+    first.title = "First Tool";
+    StartNewProject(first);
+    auto subTitle = [] {
+        std::unique_ptr<CListPrintout> printout(SiteList()->GetPrinter().CreatePrintout());
+        return printout ? printout->SubTitle() : std::string("(no printout)");
+    };
+    EXPECT_EQ(subTitle(), "First Tool");
+    const std::string path = TestFolder() + "/first.PAD";
+    SaveProjectAs(path);
+    Description second;
+    second.title = "Second Tool";
+    {
+        DialogAnswerer answers([second](wxDialog* dialog) { return AnswerNewProject(dialog, second); });
+        SendCommand(wxID_NEW);
+    }
+    EXPECT_EQ(subTitle(), "Second Tool");
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });  // the new project is not saved
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(subTitle(), "First Tool");
+
+    const std::string pdf = TestFolder() + "/sites.pdf";
+    std::filesystem::remove(pdf);
+    gtkprint::UseFilePrinter(CListPrinter::SharedPrintData(), pdf);
+    SendCommand(wxID_PREVIEW);
+    CListPreviewFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<CListPreviewFrame*>(top))
+            frame = preview;
+    ASSERT_NE(frame, nullptr);
+    auto* shown = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintout());
+    auto* printed = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintoutForPrinting());
+    ASSERT_TRUE(shown && printed);
+    ASSERT_TRUE(PumpUntil([&] { return shown->PagesDrawn() > 0; }));
+    EXPECT_EQ(shown->Layout().Rows(), 596);
+    {
+        DialogAnswerer answers([](wxDialog*) {
+            gtkprint::PressPrintWhenReady();
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(frame->GetPreview()->Print(true));
+    }
+    EXPECT_EQ(printed->Layout().Page(), shown->Layout().Page());
+    EXPECT_EQ(printed->Layout().RowsPerPage(), shown->Layout().RowsPerPage());
+    EXPECT_EQ(printed->PagesDrawn(), shown->Layout().Pages());
+    EXPECT_EQ(gtkprint::PdfPageCount(pdf), shown->Layout().Pages());
+    EXPECT_EQ(printed->SubTitle(), "First Tool");
+    frame->Close(true);
+    PumpPending();
+    CListPrinter::SharedPrintData() = wxPrintData();
+}
+
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
 {
     LoopbackServer server;
@@ -429,8 +516,10 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
 TEST_F(Ferncliff, ReportNameAndReportOfTheList)
 {
     EXPECT_EQ(CMainFrame::ReportFileName("Demo Tool"), "Demo Tool.HTM");
-    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), ".._up__name_.HTM");
+    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), "_._up__name_.HTM");
     EXPECT_EQ(CMainFrame::ReportFileName(std::string(300, 'x')), std::string(251, 'x') + ".HTM");
+    // Never a hidden ".HTM": no title proposes no name.
+    EXPECT_EQ(CMainFrame::ReportFileName(""), "");
 
     Description d;
     d.title = "Tool <b>&</b>";
@@ -456,7 +545,8 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
     const std::vector<unsigned char> bytes = ReadBytes(path);
     const std::string html(bytes.begin(), bytes.end());
-    EXPECT_EQ(html.rfind("<h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u) << html.substr(0, 200);
+    EXPECT_EQ(html.rfind("<meta charset=\"utf-8\"><h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u)
+        << html.substr(0, 200);
     EXPECT_NE(html.find("Title : Tool &lt;b&gt;&amp;&lt;/b&gt;</font></p>"), std::string::npos);
     EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
     EXPECT_EQ(html.find("<script>"), std::string::npos);
@@ -479,8 +569,33 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_TRUE(RecordedOpens().empty());
 
     // Report: the file dialog proposes the name; Cancel writes nothing.
-    DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
-    SendCommand(ID_FERN_REPORT);
-    EXPECT_EQ(answers.seen.size(), 1u);
+    {
+        DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+        SendCommand(ID_FERN_REPORT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
     EXPECT_TRUE(RecordedOpens().empty());
+
+    // A name typed without its extension: the file it gives is asked about, and No keeps it.
+    std::ofstream(path) << "older report";
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                chooser->SetPath(wxString::FromUTF8(TestFolder() + "/report"));
+                return int(wxID_OK);
+            }
+            return int(wxID_NO);
+        });
+        SendCommand(ID_FERN_REPORT);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1], "Ferncliff");
+    }
+    EXPECT_EQ(ReadBytes(path), (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r', ' ', 'r', 'e', 'p', 'o', 'r', 't'}));
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    // A report that no application opens says where it was saved.
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    SetExternalLauncher(previous);
+    EXPECT_EQ(RecordedMessages().back(), "The report was saved as \"" + path + "\", but no application could open it.");
 }

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <sys/stat.h>
@@ -615,6 +616,29 @@ TEST_F(QuillmarkRun, BrokenFilesOpenedThroughTheDocumentLeaveTheProjectWhole)
     std::vector<unsigned char> after(goodBytes.size());
     std::ifstream(good, std::ios::binary).read(reinterpret_cast<char*>(after.data()), after.size());
     EXPECT_EQ(after, goodBytes);
+}
+
+// A project file the user made read-only is not replaced: the save fails with its message and the
+// file keeps its bytes and its mode.
+TEST_F(QuillmarkRun, SaveOverAReadOnlyProjectFails)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/read-only.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(path)));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_TRUE(Doc()->IsModified());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(QuillmarkRun, SaveAsOfABareNameAddsTheProjectExtension)

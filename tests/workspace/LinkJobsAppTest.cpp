@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
 #include "core/quillmark/QuillmarkQueries.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CommandIds.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -247,6 +249,30 @@ TEST_F(LinkJobs, LinksReportIsWrittenAndOpened)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("http://www.shop.example.test/  "), std::string::npos);
     EXPECT_NE(text.str().find("<a href=\"http://gamma.links.invalid/\">"), std::string::npos);
+}
+
+// As the other reports: a file that cannot be written says so and opens nothing; a report that no
+// application opens says where it was saved.
+TEST_F(LinkJobs, LinksReportThatCannotBeWrittenOrOpenedSaysSo)
+{
+    SearchLinks();
+    Frame()->StartLinksReport(TestFolder() + "/no-such-folder/links.html");
+    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
+    std::vector<std::string> messages = RecordedMessages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "Create file error!"}));
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    RecordedMessages().clear();
+    const std::string path = TestFolder() + "/unopened-links.html";
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    Frame()->StartLinksReport(path);
+    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
+    SetExternalLauncher(previous);
+    messages = RecordedMessages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "The report was saved as \"" + path +
+                                                                         "\", but no application could open it."}));
 }
 
 TEST_F(LinkJobs, PageRankUpdateOfTheSites)

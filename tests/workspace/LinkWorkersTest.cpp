@@ -303,8 +303,10 @@ TEST_F(LinkWorkersTest, LinksReportStatesAndOpening)
     AddLink("http://nowhere.invalid/", -1);
     const std::string path = m_dir / "report.html";
     std::vector<std::string> opened;
-    CreateLinksReportProc(path, "http://www.example.com/", nullptr,
-                          [&](const std::string& p) { opened.push_back(p); });
+    CreateLinksReportProc(path, "http://www.example.com/", nullptr, [&](const std::string& p, bool written) {
+        if (written)
+            opened.push_back(p);
+    });
     ASSERT_EQ(opened, std::vector<std::string>{path});
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -321,17 +323,18 @@ TEST_F(LinkWorkersTest, LinksReportStatesAndOpening)
 TEST_F(LinkWorkersTest, AnEmptyLinkListGivesAReportWithTheHeaderOnly)
 {
     const std::string path = m_dir / "empty.html";
-    int opened = 0;
-    CreateLinksReportProc(path, "http://www.example.com/", nullptr, [&](const std::string&) { ++opened; });
-    EXPECT_EQ(opened, 1);
+    std::vector<std::pair<std::string, bool>> done;
+    auto record = [&](const std::string& p, bool written) { done.emplace_back(p, written); };
+    CreateLinksReportProc(path, "http://www.example.com/", nullptr, record);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("<td >State</td></tr>\r\n</TABLE>"), std::string::npos);
 
-    CreateLinksReportProc(m_dir / "no/such/folder.html", "http://www.example.com/", nullptr,
-                          [&](const std::string&) { ++opened; });
-    EXPECT_EQ(opened, 1);
+    // A report that cannot be written is handed over as such, for the window to say so.
+    const std::string unwritable = m_dir / "no/such/folder.html";
+    CreateLinksReportProc(unwritable, "http://www.example.com/", nullptr, record);
+    EXPECT_EQ(done, (std::vector<std::pair<std::string, bool>>{{path, true}, {unwritable, false}}));
 }
 
 TEST_F(LinkWorkersTest, StopAbandonsAStalledRankQueryAndEveryJobIsUncountedOnce)
@@ -384,9 +387,10 @@ TEST_F(LinkWorkersTest, StopDuringTheLinksReportWritesTheLinksSoFar)
     std::vector<std::string> opened;
     std::mutex openedMutex;
     const int before = RunningJobs();
-    ASSERT_TRUE(CLinkWorkers::StartLinksReport(path, "http://www.example.com/", [&](const std::string& p) {
+    ASSERT_TRUE(CLinkWorkers::StartLinksReport(path, "http://www.example.com/", [&](const std::string& p, bool written) {
         std::lock_guard<std::mutex> lock(openedMutex);
-        opened.push_back(p);
+        if (written)
+            opened.push_back(p);
     }));
     m_gate.WaitForRequest();
     CLinkWorkers::StopAll();

@@ -82,12 +82,12 @@ TEST_F(ListExportTest, EachTextFormatHasItsExactLayout)
         std::string expected;
     } cases[] = {
         {"links.htm", false,
-         "<table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"
+         "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"
          "<tr><td>http://a.test/?x=1&amp;y=2</td><td>Tom &amp; &quot;Jerry&quot;</td><td>3</td><td>note, with comma</td>"
          "<td>&nbsp;</td></tr>"
          "<tr><td>http://b.test/</td><td>&nbsp;</td><td>-</td><td>line1\r\nline2 &lt;x&gt;\x01</td><td>me@b.test</td></tr>"},
         {"empty.htm", true,
-         "<table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"},
+         "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"},
         {"links.xml", false,
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<REPORT>\n"
          "<LINK>\r\n<LinkURL>http://a.test/?x=1&amp;y=2</LinkURL>\r\n<LinkTitle>Tom &amp; \"Jerry\"</LinkTitle>\r\n"
