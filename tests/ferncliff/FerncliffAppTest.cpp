@@ -34,7 +34,6 @@
 #include <memory>
 #include <random>
 
-
 namespace {
 
 std::vector<unsigned char> ReadBytes(const std::string& path)
