@@ -16,6 +16,7 @@
 #include "ferncliff/PadData.h"
 #include "ferncliff/PadSubmitSite.h"
 #include "platform/NotifyTarget.h"
+#include "tests/core/RepeatedTextSupport.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -559,6 +560,38 @@ TEST_F(PadEngineTest, DispatcherRunsADozenSitesAtMostFiveAtATime)
     EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
     dlg->Destroy();
     SetMessageSink(previous);
+}
+
+// Texts the pressed page showed already are no answer, though the site shows them again: a notice above
+// the form, the tips of its fields, a login form; what the answer adds decides, in the text or the title.
+TEST_F(PadEngineTest, TextsThePressedPageShowedAreNoAnswer)
+{
+    repeated_text::Server server("<p>PAD file <input type='text' name='pad_url'></p>");
+    const struct {
+        const char* shape;
+        const char* message;
+    } cases[] = {
+        {"shortform", "Time out!"},
+        {"captcha", "Time out!"},
+        {"thanks", "Already Submited!"},   // "added" says the program was there already
+        {"login", "Submit-OK"},
+        {"title", "Submit-OK"},
+    };
+    std::vector<PADSITE*> sites;
+    for (const auto& c : cases)
+        sites.push_back(Keep(MakePadSite(c.shape, server.Url(std::string("/form/") + c.shape), PADSITE_AUTO)));
+    CAutoSubmitDlg* dlg = repeated_text::RunDispatcher(PadSubmitSites(sites));
+    ASSERT_EQ(dlg->m_nProcessed, 5);
+    EXPECT_EQ(dlg->m_nSucceeded, 3);
+    EXPECT_EQ(dlg->m_nFailed, 2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].shape);
+        EXPECT_EQ(Message(sites[i]), cases[i].message);
+        EXPECT_EQ(State(sites[i]), std::string(cases[i].message) == "Time out!" ? "Submit-Error" : "Submit-OK");
+        EXPECT_EQ(server.Posts(cases[i].shape), 1);   // pressed once, never again on the page sent back
+    }
+    EXPECT_EQ(server.Posts("full"), 0);
+    dlg->Destroy();
 }
 
 } // namespace
