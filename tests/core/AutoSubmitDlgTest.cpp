@@ -221,10 +221,7 @@ TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
 TEST_F(AutoSubmitDlgTest, TextsThePressedPageShowedAreNoAnswer)
 {
     repeated_text::Server server("<p>Address <input type='text' name='url'></p>");
-    const struct {
-        const char* shape;
-        const char* message;
-    } cases[] = {
+    const std::vector<repeated_text::Case> cases = {
         {"shortform", "Time out!"},
         {"captcha", "Time out!"},
         {"thanks", "Submit-OK"},
@@ -237,16 +234,7 @@ TEST_F(AutoSubmitDlgTest, TextsThePressedPageShowedAreNoAnswer)
         sites.push_back(m_records.back().get());
     }
     CAutoSubmitDlg* dlg = repeated_text::RunDispatcher(QuillmarkSites(sites));
-    ASSERT_EQ(dlg->m_nProcessed, 5);
-    EXPECT_EQ(dlg->m_nSucceeded, 3);
-    EXPECT_EQ(dlg->m_nFailed, 2);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].shape);
-        EXPECT_EQ(Message(sites[i]), cases[i].message);
-        EXPECT_EQ(State(sites[i]), std::string(cases[i].message) == "Time out!" ? "Submit-Error" : "Submit-OK");
-        EXPECT_EQ(server.Posts(cases[i].shape), 1);   // pressed once, never again on the page sent back
-    }
-    EXPECT_EQ(server.Posts("full"), 0);
+    repeated_text::ExpectEnds(*dlg, server, cases, sites);
     dlg->Destroy();
 }
 

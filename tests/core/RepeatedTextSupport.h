@@ -7,10 +7,13 @@
 #include "core/FormElement.h"
 #include "core/IEView.h"
 #include "core/SubmitWnd.h"
+#include "core/TextUtil.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/toplevel.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
@@ -155,6 +158,34 @@ inline CAutoSubmitDlg* RunDispatcher(std::vector<std::shared_ptr<ISubmitSite>> s
     }, std::chrono::seconds(120));
     CIEView::SetWalkObserver(nullptr);
     return dlg;
+}
+
+// A shape and the end the program's classifier gives the site.
+struct Case {
+    const char* shape;
+    const char* message;
+};
+
+// The run's outcome, for either program's records: each site's end, the dialog's counts (a time-out is
+// the only failure here), and one post per site: the page sent back is never pressed again, and the
+// full form below the short one never.
+template <class Record>
+void ExpectEnds(const CAutoSubmitDlg& dlg, Server& server, const std::vector<Case>& cases,
+                const std::vector<Record*>& sites)
+{
+    ASSERT_EQ(dlg.m_nProcessed, static_cast<int>(cases.size()));
+    int timeOuts = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].shape);
+        const bool timedOut = std::string(cases[i].message) == "Time out!";
+        timeOuts += timedOut ? 1 : 0;
+        EXPECT_EQ(FieldText(sites[i]->szerrormsg), cases[i].message);
+        EXPECT_EQ(FieldText(sites[i]->szstate), timedOut ? "Submit-Error" : "Submit-OK");
+        EXPECT_EQ(server.Posts(cases[i].shape), 1);
+    }
+    EXPECT_EQ(dlg.m_nFailed, timeOuts);
+    EXPECT_EQ(dlg.m_nSucceeded, static_cast<int>(cases.size()) - timeOuts);
+    EXPECT_EQ(server.Posts("full"), 0);
 }
 
 } // namespace repeated_text
