@@ -227,6 +227,7 @@ TEST_F(AutoSubmitDlgTest, TextsThePressedPageShowedAreNoAnswer)
         {"thanks", "Submit-OK"},
         {"login", "Submit-OK"},
         {"title", "Submit-OK"},
+        {"titletip", "Time out!"},
     };
     std::vector<SEARCHENGINE*> sites;
     for (const auto& c : cases) {

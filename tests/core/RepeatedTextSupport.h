@@ -72,7 +72,8 @@ inline std::string FormPage(const std::string& shape, const std::string& field)
 // - captcha: the same form with the error of the empty code (no answer);
 // - thanks: the thanks above a fresh copy of the form (an answer);
 // - login: the login form again, the thanks, and a search form (an answer);
-// - title: the form again, unchanged, under a title with the thanks (an answer).
+// - title: the form again, unchanged, under a title with the thanks (an answer);
+// - titletip: the same under a title that says what one of the tips says (no answer).
 inline std::string AnswerPage(const std::string& shape, const std::string& field)
 {
     if (shape == "shortform")
@@ -90,6 +91,8 @@ inline std::string AnswerPage(const std::string& shape, const std::string& field
                                              "<input type='submit' value='Search'></form>");
     if (shape == "title")
         return Page("Thank you, your link was added", SubmitForm(shape, field, ""));
+    if (shape == "titletip")
+        return Page("Links are listed successfully within a day.", SubmitForm(shape, field, ""));
     return Page("Add your software", "<p>Unknown shape.</p>");
 }
 

@@ -573,6 +573,7 @@ TEST_F(PadEngineTest, TextsThePressedPageShowedAreNoAnswer)
         {"thanks", "Already Submited!"},   // "added" says the program was there already
         {"login", "Submit-OK"},
         {"title", "Submit-OK"},
+        {"titletip", "Time out!"},
     };
     std::vector<PADSITE*> sites;
     for (const auto& c : cases)
