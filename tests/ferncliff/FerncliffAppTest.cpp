@@ -9,7 +9,6 @@
 #include "ferncliff/HalvynDoc.h"
 #include "ferncliff/HalvynView.h"
 #include "ferncliff/PadData.h"
-#include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/LoopbackServer.h"

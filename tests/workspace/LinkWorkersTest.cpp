@@ -1,5 +1,6 @@
 #include "workspace/LinkServices.h"
 #include "workspace/LinkWorkers.h"
+#include "core/PageRankUpdate.h"
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
@@ -104,6 +105,11 @@ protected:
             }
             if (q.find("stall") != std::string::npos)
                 m_gate.Wait();
+            if (q.find("status-500") != std::string::npos) {
+                res.status = 500;
+                res.set_content("Rank_1:1:9", "text/plain");
+                return;
+            }
             if (q.find("broken") != std::string::npos) {
                 res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
                     sink.write("Rank_1:1:", 9);
@@ -245,11 +251,13 @@ TEST_F(LinkWorkersTest, AFailedRankQueryKeepsTheRankAndARankOfZeroIsWritten)
 {
     LINKINFO* broken = AddLink("http://127.0.0.1/broken/", 5);
     LINKINFO* zero = AddLink("http://127.0.0.1/rank-0/", 5);
+    LINKINFO* errorPage = AddLink("http://127.0.0.1/status-500/", 5);
     PostRecorder posts;
     LINKCHECKJOB job{0, 1, 0, posts.Id()};
     CheckLinksProc(&job, nullptr);
     EXPECT_EQ(broken->m_pagerank, 5);
     EXPECT_EQ(zero->m_pagerank, 0);
+    EXPECT_EQ(errorPage->m_pagerank, 5);
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].record, zero);
@@ -271,18 +279,26 @@ TEST_F(LinkWorkersTest, SiteRanksKeepFailedOnesAndEndWithDone)
     SEARCHENGINE* a = AddSite("http://rank-6.example.test/submit", 2);
     SEARCHENGINE* b = AddSite("http://broken.example.test/", 4);
     SEARCHENGINE* c = AddSite("http://rank-0.example.test/", 3);
+    SEARCHENGINE* d = AddSite("http://status-500.example.test/", 5);
     PostRecorder posts;
-    UpdateSitePageRanks(posts.Id(), nullptr);
-    EXPECT_EQ(a->rank, 6);
-    EXPECT_EQ(b->rank, 4);
-    EXPECT_EQ(c->rank, 0);
+    ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
+    CLinkWorkers::SiteRankUpdate().Join();
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, WM_ROW_UPDATED);
     EXPECT_EQ(got[0].record, a);
     EXPECT_EQ(got[1].record, c);
     EXPECT_EQ(got[1].index, 2);
     EXPECT_EQ(got[2].message, WM_RANK_UPDATE_DONE);
-    EXPECT_EQ(g_appData.m_bRankUpdating, 0);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 0);
+    // The list's handler takes each posted rank into its record on the UI thread.
+    EXPECT_EQ(a->rank, 2);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(CLinkWorkers::SiteRankUpdate().TakeRank(got[i].record));
+    EXPECT_EQ(a->rank, 6);
+    EXPECT_EQ(b->rank, 4);
+    EXPECT_EQ(c->rank, 0);
+    EXPECT_EQ(d->rank, 5);
     // The host alone is queried.
     EXPECT_EQ(RankQueries().front(), "info:rank-6.example.test");
 }
@@ -290,7 +306,8 @@ TEST_F(LinkWorkersTest, SiteRanksKeepFailedOnesAndEndWithDone)
 TEST_F(LinkWorkersTest, AnEmptySiteListPostsOnlyDone)
 {
     PostRecorder posts;
-    UpdateSitePageRanks(posts.Id(), nullptr);
+    ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
+    CLinkWorkers::SiteRankUpdate().Join();
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, WM_RANK_UPDATE_DONE);
@@ -362,12 +379,12 @@ TEST_F(LinkWorkersTest, OneRankUpdateAtATimeAndStopEndsIt)
     AddSite("http://rank-2.example.test/", 1);
     PostRecorder posts;
     ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
-    EXPECT_EQ(g_appData.m_bRankUpdating, 1);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 1);
     EXPECT_FALSE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
     m_gate.WaitForRequest();
     CLinkWorkers::StopAll();
     EXPECT_FALSE(m_gate.IsOpen());
-    EXPECT_EQ(g_appData.m_bRankUpdating, 0);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 0);
     EXPECT_EQ(g_appData.m_arrEngines[0]->rank, 1);
     EXPECT_EQ(g_appData.m_arrEngines[1]->rank, 1);
     const std::vector<Posted> got = posts.Posts();
