@@ -12,7 +12,8 @@
 // A loopback stand-in for the page-rank service, answering as a working, a broken or a hostile service.
 // By host (the default), the queried text decides: "rank-N" gives rank N, "status-500" an error page
 // that names rank 9, "broken" breaks off inside its answer, "stall" accepts the query and never
-// answers, "trickle" sends its headers and then 2 bytes every half second. Any other text gets rank 4.
+// answers, "trickle" sends its headers and then 2 bytes every half second. Any other text gets an
+// answer that names no rank.
 // Every query can also be answered one way (SetAnswer). A held answer (stall, trickle) lasts a minute
 // unless Release() ends it first; HeldToTheEnd() counts those that lasted it.
 class RankService {
@@ -56,7 +57,7 @@ public:
                 return;
             }
             const size_t at = q.find("rank-");
-            res.set_content(at == std::string::npos ? std::string("Rank_1:1:4") : "Rank_1:1:" + q.substr(at + 5, 1),
+            res.set_content(at == std::string::npos ? std::string("nothing") : "Rank_1:1:" + q.substr(at + 5, 1),
                             "text/plain");
         });
         m_server.Start();

@@ -10,11 +10,11 @@
 #include "platform/NotifyTarget.h"
 #include "tests/platform/TempDir.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RankService.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -55,40 +55,6 @@ private:
     std::vector<Posted> m_posts;
 };
 
-// Holds requests until released (at the latest when the test ends), to stand for a transfer that stalls.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_waiting;
-        m_cond.notify_all();
-        m_cond.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cond.notify_all();
-    }
-    bool IsOpen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_open;
-    }
-    void WaitForRequest()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, std::chrono::seconds(60), [this] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_open = false;
-    int m_waiting = 0;
-};
-
 class LinkWorkersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,31 +62,6 @@ protected:
         m_configHome = std::make_unique<ScopedConfigHome>(m_dir.Path());
         g_eventStop.Reset();
         auto& srv = m_server.Server();
-        // The rank service answers by the queried text: "rank-N" in it gives N, "broken" breaks off.
-        srv.Get("/tb/search", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string q = req.get_param_value("q");
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_rankQueries.push_back(q);
-            }
-            if (q.find("stall") != std::string::npos)
-                m_gate.Wait();
-            if (q.find("status-500") != std::string::npos) {
-                res.status = 500;
-                res.set_content("Rank_1:1:9", "text/plain");
-                return;
-            }
-            if (q.find("broken") != std::string::npos) {
-                res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
-                    sink.write("Rank_1:1:", 9);
-                    return false;
-                });
-                return;
-            }
-            const size_t at = q.find("rank-");
-            res.set_content(at == std::string::npos ? std::string("nothing") : "Rank_1:1:" + q.substr(at + 5, 1),
-                            "text/plain");
-        });
         // The web search marks the searched host up, as the result pages did.
         srv.Get("/search", [](const httplib::Request& req, httplib::Response& res) {
             const std::string host = req.get_param_value("q");
@@ -140,13 +81,13 @@ protected:
                 res.set_content("<a href=\"http://www.example.com\">no slash</a>", "text/html");
         });
         m_server.Start();
-        ASSERT_TRUE(SetPageRankEndpoint(m_server.Url("/tb/")));
+        ASSERT_TRUE(SetPageRankEndpoint(m_rank.Url()));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::WebSearch, m_server.Url("")));
     }
 
     void TearDown() override
     {
-        m_gate.Open();
+        m_rank.Release();
         CLinkWorkers::StopAll();
         g_eventStop.Reset();
         for (LINKINFO* link : g_appData.m_arrLinks)
@@ -180,18 +121,11 @@ protected:
         return site;
     }
 
-    std::vector<std::string> RankQueries()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_rankQueries;
-    }
 
     TempDir m_dir;
     std::unique_ptr<ScopedConfigHome> m_configHome;
     LoopbackServer m_server;
-    Gate m_gate;
-    std::mutex m_mutex;
-    std::vector<std::string> m_rankQueries;
+    RankService m_rank;
 };
 
 TEST_F(LinkWorkersTest, GetAllWritesChangedValuesAndPostsOncePerChangedLink)
@@ -300,7 +234,7 @@ TEST_F(LinkWorkersTest, SiteRanksKeepFailedOnesAndEndWithDone)
     EXPECT_EQ(c->rank, 0);
     EXPECT_EQ(d->rank, 5);
     // The host alone is queried.
-    EXPECT_EQ(RankQueries().front(), "info:rank-6.example.test");
+    EXPECT_EQ(m_rank.Queries().front(), "info:rank-6.example.test");
 }
 
 TEST_F(LinkWorkersTest, AnEmptySiteListPostsOnlyDone)
@@ -360,12 +294,12 @@ TEST_F(LinkWorkersTest, StopAbandonsAStalledRankQueryAndEveryJobIsUncountedOnce)
     ASSERT_TRUE(CLinkWorkers::StartLinkChecks(LINKCHECKJOB{0, 1, 0, posts.Id()}));
     // Counted before its thread runs.
     EXPECT_EQ(RunningJobs(), before + 1);
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     g_eventStop.Set();
     CLinkWorkers::CancelDownloads();
     CLinkWorkers::StopAll();
     // The stalled answer never came: the worker gave it up.
-    EXPECT_FALSE(m_gate.IsOpen());
+    EXPECT_EQ(m_rank.HeldToTheEnd(), 0);
     EXPECT_EQ(RunningJobs(), before);
     EXPECT_EQ(CLinkWorkers::Count(), 0);
     EXPECT_EQ(g_appData.m_arrLinks[0]->m_pagerank, 5);
@@ -381,9 +315,9 @@ TEST_F(LinkWorkersTest, OneRankUpdateAtATimeAndStopEndsIt)
     ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
     EXPECT_EQ(g_appData.m_bRankUpdating.load(), 1);
     EXPECT_FALSE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     CLinkWorkers::StopAll();
-    EXPECT_FALSE(m_gate.IsOpen());
+    EXPECT_EQ(m_rank.HeldToTheEnd(), 0);
     EXPECT_EQ(g_appData.m_bRankUpdating.load(), 0);
     EXPECT_EQ(g_appData.m_arrEngines[0]->rank, 1);
     EXPECT_EQ(g_appData.m_arrEngines[1]->rank, 1);
@@ -395,7 +329,7 @@ TEST_F(LinkWorkersTest, OneRankUpdateAtATimeAndStopEndsIt)
 TEST_F(LinkWorkersTest, StopDuringTheLinksReportWritesTheLinksSoFar)
 {
     AddLink(m_server.Url("/page/links"), 3);
-    AddLink(m_server.Url("/tb/search?q=stall"), 1);
+    AddLink(m_rank.Url() + "search?q=stall", 1);
     AddLink(m_server.Url("/page/other"), 0);
     const std::string path = m_dir / "stopped.html";
     std::vector<std::string> opened;
@@ -405,7 +339,7 @@ TEST_F(LinkWorkersTest, StopDuringTheLinksReportWritesTheLinksSoFar)
         std::lock_guard<std::mutex> lock(openedMutex);
         opened.push_back(p);
     }));
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     CLinkWorkers::StopAll();
     EXPECT_EQ(RunningJobs(), before);
     ASSERT_EQ(opened.size(), 1u);
