@@ -17,8 +17,8 @@ struct HttpClientOptions {
     long lowSpeedLimitBytes = 1;
     long lowSpeedTimeSec = 60;
     long maxRedirects = 10;
-    // Limit on the whole fetch, connection included; 0 sets none.
-    long totalTimeoutMs = 0;
+    // Limit on the whole fetch, connection included, however the server trickles its answer; 0 sets none.
+    long totalTimeoutMs = 60000;
     // Asks for every content encoding the client can decode (gzip, deflate, ...) and hands the sink the
     // decoded body, also when the server encodes an answer without being asked.
     bool decodeContent = false;

@@ -21,6 +21,7 @@
 #include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"
+#include "core/PageRankUpdate.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 #include "platform/ExternalOpen.h"
@@ -1026,8 +1027,8 @@ void CMainFrame::OnSiteJobMessage(uint32_t message, void* record, intptr_t index
         return;
     }
     auto* site = static_cast<SEARCHENGINE*>(record);
-    const auto& all = g_appData.m_arrEngines;
-    // A site of a project that has since been replaced is not touched.
-    if (message == WM_ROW_UPDATED && site && std::find(all.begin(), all.end(), site) != all.end())
+    // The rank is written here, on the UI thread; a site of a project that has since been replaced has
+    // none waiting and is not touched.
+    if (message == WM_ROW_UPDATED && site && CLinkWorkers::SiteRankUpdate().TakeRank(site))
         sites->OnRowUpdated(site, static_cast<long>(index));
 }

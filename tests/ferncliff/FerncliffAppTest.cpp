@@ -9,13 +9,13 @@
 #include "ferncliff/HalvynDoc.h"
 #include "ferncliff/HalvynView.h"
 #include "ferncliff/PadData.h"
-#include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExternalOpen.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RankService.h"
 #include "workspace/CellComboBox.h"
 #include "workspace/InternetOptionDlg.h"
 #include "workspace/ListPrinter.h"
@@ -477,39 +477,136 @@ TEST_F(Ferncliff, PrintedPagesAndTheirSubTitle)
 
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
 {
-    LoopbackServer server;
-    std::atomic<int> queries{0};
-    server.Server().Get("/tb/search", [&](const httplib::Request&, httplib::Response& res) {
-        ++queries;
-        res.set_content("Rank_1:1:6", "text/plain");
-    });
-    server.Start();
+    RankService service;
+    service.SetAnswer(RankService::Answer::Rank4);
     StartNewProject();
-    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, server.Url("/tb/")));
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
     // Every site's query goes to the loopback service, whatever its own address.
     for (PADSITE* site : g_padData.m_arrSites)
         site->rank = 0;
+    const std::string path = TestFolder() + "/ranks.PAD";
+    SaveProjectAs(path);
 
     EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_START));
     EXPECT_FALSE(IsCommandEnabled(ID_FERN_PAGERANK_STOP));
     SendCommand(ID_FERN_PAGERANK_START);
     EXPECT_FALSE(IsCommandEnabled(ID_FERN_PAGERANK_START));
-    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_STOP));
+    // Saves while the worker runs read every site's rank, as the list does.
+    ASSERT_TRUE(PumpUntil([] {
+        Doc()->Modify(true);
+        SendCommand(wxID_SAVE);
+        return g_bRankUpdating.load() == 0;
+    }, std::chrono::seconds(120)));
     PumpPending();
-    EXPECT_EQ(queries.load(), 596);
+    EXPECT_EQ(service.Queries().size(), 596u);
     for (long row = 0; row < SiteList()->GetItemCount(); ++row)
-        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "6") << row;
+        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "4") << row;
     EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_START));
+    Doc()->Modify(true);
+    SendCommand(wxID_SAVE);
+    ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    for (PADSITE* site : g_padData.m_arrSites)
+        ASSERT_EQ(site->rank, 4) << site->szname;
 
     // New during an update: the worker is stopped and joined before the records go.
     SendCommand(ID_FERN_PAGERANK_START);
-    ASSERT_TRUE(PumpUntil([&] { return queries.load() > 600; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return service.Queries().size() > 600; }, std::chrono::seconds(30)));
     DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
     SendCommand(wxID_NEW);
     EXPECT_EQ(g_bRankUpdating.load(), 0);
     PumpPending();
     EXPECT_EQ(SiteList()->GetItemCount(), 596);
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), wxString::Format("%d", SiteList()->RowSite(row)->rank));
     ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, ""));
+}
+
+// Stop, New, Open and Exit return at once while the rank service holds its answer, whether it never
+// answers or trickles it; the ranks stored stay.
+TEST_F(Ferncliff, PageRankUpdateAgainstAServiceThatNeverAnswersOrTrickles)
+{
+    enum class Action { Stop, New, Open, Exit };
+    struct Case {
+        RankService::Answer answer;
+        Action action;
+        const char* name;
+    };
+    const Case cases[] = {
+        {RankService::Answer::Stall, Action::Stop, "silent / Stop"},
+        {RankService::Answer::Stall, Action::New, "silent / New"},
+        {RankService::Answer::Stall, Action::Open, "silent / Open"},
+        {RankService::Answer::Stall, Action::Exit, "silent / Exit"},
+        {RankService::Answer::Trickle, Action::Stop, "trickle / Stop"},
+        {RankService::Answer::Trickle, Action::New, "trickle / New"},
+        {RankService::Answer::Trickle, Action::Open, "trickle / Open"},
+        {RankService::Answer::Trickle, Action::Exit, "trickle / Exit"},
+    };
+    RankService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartNewProject();
+        service.SetAnswer(c.answer);
+        ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+        PADSITE* first = SiteList()->RowSite(0);
+        const std::string firstName = first->szname;
+        first->rank = 7;
+        const std::string path = TestFolder() + "/held.PAD";
+        SaveProjectAs(path);
+
+        const int held = service.Held();
+        SendCommand(ID_FERN_PAGERANK_START);
+        ASSERT_TRUE(service.WaitForHeld(held + 1));
+        switch (c.action) {
+        case Action::Stop:
+            SendCommand(ID_FERN_PAGERANK_STOP);
+            ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(30)));
+            EXPECT_EQ(first->rank, 7);
+            break;
+        case Action::New: {
+            DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+            SendCommand(wxID_NEW);
+            break;
+        }
+        case Action::Open:
+            ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+            break;
+        case Action::Exit:
+            ASSERT_TRUE(QuitProgram());
+            break;
+        }
+        // The command returned with the worker ended and joined, while the service still held its answer.
+        EXPECT_EQ(g_bRankUpdating.load(), 0);
+        EXPECT_EQ(service.HeldToTheEnd(), 0);
+        if (c.action == Action::Open) {
+            PumpPending();
+            const long row = RowOf(firstName);
+            ASSERT_NE(row, -1);
+            EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "7");
+        }
+        service.Release();
+        if (Frame())
+            QuitProgram();
+    }
+}
+
+TEST_F(Ferncliff, ARankServiceAnsweringWithAnErrorStatusKeepsTheStoredRanks)
+{
+    RankService service;
+    service.SetAnswer(RankService::Answer::Status500);
+    StartNewProject();
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+    std::vector<int32_t> stored;
+    for (PADSITE* site : g_padData.m_arrSites)
+        stored.push_back(site->rank);
+    SendCommand(ID_FERN_PAGERANK_START);
+    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    PumpPending();
+    EXPECT_EQ(service.Queries().size(), 596u);
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_EQ(g_padData.m_arrSites[i]->rank, stored[i]) << g_padData.m_arrSites[i]->szname;
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), wxString::Format("%d", SiteList()->RowSite(row)->rank));
 }
 
 TEST_F(Ferncliff, ReportNameAndReportOfTheList)

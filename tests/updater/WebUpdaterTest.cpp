@@ -390,6 +390,22 @@ TEST_F(UpdateRunTest, DownloadThatStalls)
     ExpectUntouched();
 }
 
+// A body sent a few bytes at a time, never slow enough to stall, is given up after the overall time-out.
+TEST_F(UpdateRunTest, DownloadThatTrickles)
+{
+    std::string package = NewPackage();
+    Publish(package);
+    CTestUpdateServer::Resource r;
+    r.body = package;
+    r.trickle = std::chrono::milliseconds(20);
+    m_server.Set("/update/halvyn.cab", r);
+    UPDATERCONFIG config = Config();
+    config.timeouts.total = std::chrono::milliseconds(300);
+    EXPECT_EQ(Run(config), UPDATE_DOWNLOAD_FAILED);
+    m_server.Release();
+    ExpectUntouched();
+}
+
 // Redirects are followed for every resource; a version file longer than one read is cut at 8192
 // bytes, which still holds the version and size.
 TEST_F(UpdateRunTest, RedirectsAndLongVersionFile)

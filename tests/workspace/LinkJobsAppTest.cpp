@@ -289,12 +289,21 @@ TEST_F(LinkJobs, PageRankUpdateOfTheSites)
     SendCommand(ID_PAGERANK_START);
     EXPECT_FALSE(IsCommandEnabled(ID_PAGERANK_START));
     EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_STOP));
-    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    // Saves while the worker runs read every site's rank, as the list does.
+    const wxString path = wxString::FromUTF8(TestFolder() + "/ranks.qmk");
+    bool saved = true;
+    ASSERT_TRUE(PumpUntil([&] {
+        saved = Doc()->OnSaveDocument(path) && saved;
+        return MessageShown();
+    }));
+    EXPECT_TRUE(saved);
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Page Rank update finished!"});
     EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_START));
     EXPECT_EQ(m_services.RankRequests(), 20);
     for (long row = 0; row < SiteList()->GetItemCount(); ++row)
         ASSERT_EQ(SiteList()->GetItemText(row, CQuillmarkView::COL_RANK), "4") << row;
+    for (const SEARCHENGINE* site : g_appData.m_arrEngines)
+        ASSERT_EQ(site->rank, 4) << site->szname;
 }
 
 TEST_F(LinkJobs, StopUpdateEndsTheRankUpdate)
