@@ -257,18 +257,27 @@ void CListViewBase::OnColumnClick(wxListEvent& event)
 
 namespace {
 
+struct SortKey {
+    std::string text;
+    long position;  // the row before sorting
+};
+
 struct SortContext {
-    std::unordered_map<wxUIntPtr, std::string> texts;
+    std::unordered_map<wxUIntPtr, SortKey> keys;
     bool ascending;
 };
 
 int wxCALLBACK CompareRows(wxIntPtr item1, wxIntPtr item2, wxIntPtr data)
 {
     const auto* context = reinterpret_cast<const SortContext*>(data);
-    const std::string& a = context->texts.at(static_cast<wxUIntPtr>(item1));
-    const std::string& b = context->texts.at(static_cast<wxUIntPtr>(item2));
-    const int order = a.compare(b);
-    return context->ascending ? order : -order;
+    const SortKey& a = context->keys.at(static_cast<wxUIntPtr>(item1));
+    const SortKey& b = context->keys.at(static_cast<wxUIntPtr>(item2));
+    const int order = a.text.compare(b.text);
+    if (order != 0)
+        return context->ascending ? order : -order;
+    // The list's own sort is not stable: rows with equal texts keep their order by their old places,
+    // in either direction.
+    return a.position < b.position ? -1 : (a.position > b.position ? 1 : 0);
 }
 
 }  // namespace
@@ -279,8 +288,8 @@ void CListViewBase::SortByColumn(int column, bool ascending)
     // the texts are gathered first, each under its row's record.
     SortContext context{{}, ascending};
     for (long row = 0; row < GetItemCount(); ++row)
-        context.texts[GetItemData(row)] = UpperAscii(GetItemText(row, column).utf8_string());
-    if (context.texts.size() != static_cast<size_t>(GetItemCount()))
+        context.keys[GetItemData(row)] = SortKey{UpperAscii(GetItemText(row, column).utf8_string()), row};
+    if (context.keys.size() != static_cast<size_t>(GetItemCount()))
         return;  // two rows with one record could not be told apart
     SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&context));
     ShowSortIndicator(column, ascending);

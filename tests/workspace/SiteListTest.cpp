@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 class SiteListTest : public ::testing::Test {
@@ -195,6 +197,38 @@ TEST_F(SiteListTest, HeaderClickSortsAsTextAndRowsKeepTheirRecords)
     list->GetEventHandler()->ProcessEvent(click);
     for (long row = 1; row < list->GetItemCount(); ++row)
         ASSERT_LE(UpperAscii(Cell(row - 1, 0)), UpperAscii(Cell(row, 0)));
+}
+
+// Rows with equal texts in the sorted column keep the order they had before, in either direction, so
+// that a sort by one column after another orders by both.
+TEST_F(SiteListTest, SortingKeepsRowsWithEqualTextsInTheirOrder)
+{
+    const struct {
+        int column;
+        bool ascending;
+    } sorts[] = {
+        {CQuillmarkView::COL_TYPE, true},     {CQuillmarkView::COL_COUNTRY, false},
+        {CQuillmarkView::COL_TYPE, false},    {CQuillmarkView::COL_RANK, true},
+        {CQuillmarkView::COL_COUNTRY, true},  {CQuillmarkView::COL_STATE, false},
+    };
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE("column " + std::to_string(sort.column) + (sort.ascending ? " up" : " down"));
+        std::map<const SEARCHENGINE*, long> before;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            before[list->RowSite(row)] = row;
+        list->SortByColumn(sort.column, sort.ascending);
+        int ties = 0;
+        for (long row = 1; row < list->GetItemCount(); ++row) {
+            const std::string above = UpperAscii(Cell(row - 1, sort.column));
+            const std::string below = UpperAscii(Cell(row, sort.column));
+            ASSERT_TRUE(sort.ascending ? above <= below : above >= below) << row;
+            if (above == below) {
+                ++ties;
+                ASSERT_LT(before[list->RowSite(row - 1)], before[list->RowSite(row)]) << row << " " << below;
+            }
+        }
+        EXPECT_GT(ties, 100);
+    }
 }
 
 TEST_F(SiteListTest, UpAndDownStepTheFirstSelectedRowWithinTheList)
