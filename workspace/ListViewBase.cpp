@@ -13,15 +13,27 @@
 CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
 {
-    wxWindow* rows = RowsWindow();
-    rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    m_rows = RowsWindow();
+    m_rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         BecomeActive();
         e.Skip();
     });
+    // The lists' own click handlers may end a click (a page already shown, the state cell), so the
+    // row a click lands on is noted by a handler in front of the rows window's own.
+    auto* first = new wxEvtHandler;
+    first->Bind(wxEVT_LEFT_DOWN, &CListViewBase::OnClickSeenFirst, this);
+    m_rows->PushEventHandler(first);
     // The generic list's own click clears only the selection that clicks made, not rows selected by
     // Find, Up, Down or Select All: a plain click on a row makes it the only selected row. The lists'
     // own click handlers are bound later and run first; a click they end never reaches this.
-    rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    m_rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        if (m_rangeClicked) {
+            // The range is selected already; the generic list would select its own, from the row
+            // it last focused.
+            m_rangeClicked = false;
+            m_rows->SetFocus();
+            return;
+        }
         if (!e.ControlDown() && !e.ShiftDown()) {
             const long row = HitTestCell(e.GetPosition(), nullptr);
             if (row != -1)
@@ -31,12 +43,74 @@ CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
         }
         e.Skip();
     });
+    Bind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
+    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
 }
 
 CListViewBase::~CListViewBase()
 {
     // The dialog reads the search data, which goes with this list.
     delete m_findDialog;
+    m_rows->PopEventHandler(true);
+    // The generic list empties itself after this part of the list is gone.
+    Unbind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
+    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
+}
+
+void CListViewBase::OnClickSeenFirst(wxMouseEvent& event)
+{
+    event.Skip();
+    m_rangeClicked = false;
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row == -1)
+        return;
+    if (!event.ShiftDown() || HasFlag(wxLC_SINGLE_SEL)) {
+        SetAnchor(row);
+        return;
+    }
+    // Shift+click: the rows from the one clicked last to this one become the selection (Control
+    // adds them to it); the row clicked last stays the range's other end.
+    long anchor = AnchorRow();
+    if (anchor == -1) {
+        SetAnchor(row);
+        anchor = row;
+    }
+    const long from = std::min(anchor, row), to = std::max(anchor, row);
+    if (!event.ControlDown())
+        for (long selected : SelectedRows())
+            if (selected < from || selected > to)
+                SetRowSelected(selected, false);
+    for (long r = from; r <= to; ++r)
+        SetRowSelected(r, true);
+    SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    m_rangeClicked = true;
+}
+
+void CListViewBase::SetAnchor(long row)
+{
+    m_anchorRow = row;
+    m_anchorRecord = GetItemData(row);
+}
+
+long CListViewBase::AnchorRow() const
+{
+    if (m_anchorRow < 0)
+        return -1;
+    if (m_anchorRow < GetItemCount() && GetItemData(m_anchorRow) == m_anchorRecord)
+        return m_anchorRow;
+    if (m_anchorRecord == 0)
+        return -1;
+    for (long row = 0; row < GetItemCount(); ++row)
+        if (GetItemData(row) == m_anchorRecord)
+            return row;
+    return -1;
+}
+
+void CListViewBase::OnRowDeleted(wxListEvent& event)
+{
+    event.Skip();
+    if (event.GetEventType() == wxEVT_LIST_DELETE_ALL_ITEMS || event.GetIndex() == AnchorRow())
+        m_anchorRow = -1;
 }
 
 wxWindow* CListViewBase::RowsWindow() const

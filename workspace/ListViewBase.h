@@ -88,6 +88,18 @@ protected:
 private:
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnColumnClick(wxListEvent& event);
+    // Seen before the lists' own click handlers: notes the clicked row, or selects the range of a
+    // Shift+click.
+    void OnClickSeenFirst(wxMouseEvent& event);
+    // The row last clicked, found by its record wherever sorting moved it; -1 for none.
+    long AnchorRow() const;
+    void SetAnchor(long row);
+    void OnRowDeleted(wxListEvent& event);
+
+    wxWindow* m_rows = nullptr;
+    wxUIntPtr m_anchorRecord = 0;
+    long m_anchorRow = -1;
+    bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
     std::unique_ptr<wxFindReplaceData> m_findData;
     wxFindReplaceDialog* m_findDialog = nullptr;

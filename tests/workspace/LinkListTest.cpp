@@ -3,6 +3,7 @@
 
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/support/RealInput.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
@@ -397,6 +398,53 @@ TEST_F(LinkListTest, ClicksShowLinksInTheBrowserPane)
     EXPECT_EQ(list->SelectedRows(), std::vector<long>{1});
     EXPECT_TRUE(PumpUntil([&] { return pane->GetSelectedView()->m_strCurrentURL == form; }, std::chrono::seconds(20)));
     EXPECT_EQ(pane->GetTabCount(), 2);
+}
+
+// Shift+click with the real mouse selects from the row clicked last, also when that click only brought
+// forward the tab that showed its page; Delete then removes exactly those links.
+TEST_F(LinkListTest, ShiftClickSelectsFromTheRowClickedLastAndDeleteTakesThatRange)
+{
+    engine_test::FixtureServer server;
+    std::vector<TestLink> links;
+    for (int i = 0; i < 6; ++i)
+        links.emplace_back(server.Url("/form/" + std::to_string(i)));
+    UseLinks(links);
+    // Two tabs show the pages of rows 1 and 3.
+    CBrowseView* pane = Frame()->GetBrowseView();
+    Frame()->OpenPageInBrowser(links[1].url, true);
+    Frame()->OpenPageInBrowser(links[3].url, true);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetView(0)->m_strCurrentURL == links[1].url &&
+                                       pane->GetView(1)->m_strCurrentURL == links[3].url; },
+                          std::chrono::seconds(20)));
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    int clicks = 0;
+    auto click = [&](long row, int modifiers) {
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(row, rect));
+        // Alternate points, so that no two clicks make a double-click.
+        const int x = ++clicks % 2 ? 20 : 60;
+        ClickWithModifiers(list->ItemPointToScreen(rect.GetPosition() + wxPoint(x, rect.height / 2)), modifiers);
+    };
+    auto selectedBecomes = [&](const std::vector<long>& rows) {
+        return PumpUntil([&] { return list->SelectedRows() == rows; }, std::chrono::seconds(10));
+    };
+
+    // Row 3's page is shown: the click brings its tab forward and selects nothing, but it is the row
+    // clicked last.
+    click(3, wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetSelectedView() == pane->GetView(1); }, std::chrono::seconds(10)));
+    click(5, wxMOD_SHIFT);
+    EXPECT_TRUE(selectedBecomes({3, 4, 5})) << ::testing::PrintToString(list->SelectedRows());
+    click(1, wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetSelectedView() == pane->GetView(0); }, std::chrono::seconds(10)));
+    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{3, 4, 5}));
+    click(2, wxMOD_SHIFT);
+    EXPECT_TRUE(selectedBecomes({1, 2})) << ::testing::PrintToString(list->SelectedRows());
+
+    SendCommand(ID_LINK_DELETE);
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[3].url, links[4].url, links[5].url}));
 }
 
 TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)

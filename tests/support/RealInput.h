@@ -1,0 +1,12 @@
+#pragma once
+
+// Input through the X server, as a user's mouse and keyboard give it (the test display is Xvfb): the
+// toolkit sees these events exactly as it sees real ones.
+
+#include <wx/gdicmn.h>
+
+// A left click at the screen point with Shift and/or Control held (wxMOD_SHIFT, wxMOD_CONTROL).
+void ClickWithModifiers(const wxPoint& screenPoint, int modifiers);
+
+// One notch of the mouse wheel at the screen point: down (towards the user) or up.
+void TurnWheel(const wxPoint& screenPoint, bool down);
