@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TestLink {
@@ -519,8 +521,14 @@ TEST_F(LinkListTest, ImportFromATextFile)
     list->OnOpenInBrowser();
     EXPECT_TRUE(RecordedOpens().empty());
 
-    list->ImportLinksFromFile(TestFolder() + "/no-such-file.txt");
-    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "});
+    // A missing file, a folder and a named pipe nobody writes to: each says so at once.
+    const std::string pipe = TestFolder() + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {TestFolder() + "/no-such-file.txt", TestFolder(), pipe}) {
+        RecordedMessages().clear();
+        list->ImportLinksFromFile(path);
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "}) << path;
+    }
     EXPECT_EQ(list->GetItemCount(), 12);
 }
 
