@@ -283,20 +283,14 @@ CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
     // Only web pages: an imported or found "javascript:" or "file:" address opens nothing.
     if (!pane || !IsOpenableWebAddress(address))
         return nullptr;
-    // The list stays the active view and keeps the focus, so that Up and Down go on walking it.
-    wxWindow* focus = wxWindow::FindFocus();
-    CIEView* view = nullptr;
-    if (newTab || pane->GetTabCount() == 0) {
-        view = pane->OpenNewTab(address);
-    } else if ((view = pane->GetSelectedView())) {
-        // A link's page is somebody else's: the tab no longer fills forms for a site it showed before.
-        view->DetachSite();
-        view->Navigate(address);
-    }
+    // A link's page is somebody else's: the tab it replaces no longer fills forms for a site.
+    if (!newTab && pane->GetTabCount() > 0)
+        if (CIEView* selected = pane->GetSelectedView())
+            selected->DetachSite();
+    // The frame keeps this list the active view with the focus, also when a context menu's command
+    // opens the tab, so that Up and Down go on walking it.
     frame->SetActiveView(this);
-    if (focus && wxWindow::FindFocus() != focus)
-        focus->SetFocus();
-    return view;
+    return frame->OpenPageInBrowser(address, newTab);
 }
 
 void CLinkListView::OnOpenInNewWindow()

@@ -24,6 +24,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,47 @@ TEST_F(LinkListTest, ShiftClickSelectsFromTheRowClickedLastAndDeleteTakesThatRan
 
     SendCommand(ID_LINK_DELETE);
     EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[3].url, links[4].url, links[5].url}));
+}
+
+// "Open in new window" chosen from the real context menu: the page opens in a new tab and the link list
+// stays the view that the list commands act on, as after a click.
+TEST_F(LinkListTest, OpenInNewWindowFromTheContextMenuKeepsTheListActive)
+{
+    engine_test::FixtureServer server;
+    UseLinks({{server.Url("/form/first")}, {server.Url("/form/second")}});
+    CBrowseView* pane = Frame()->GetBrowseView();
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    wxUIActionSimulator input;
+    // The sixth entry is "Open in new window"; the keyboard picks it once the menu is up, counting from
+    // the first entry whichever one the pointer is on.
+    list->Bind(wxEVT_MENU_OPEN, [&input](wxMenuEvent& event) {
+        event.Skip();
+        if (event.IsPopup())
+            wxTheApp->CallAfter([&input] {
+                input.Char(WXK_HOME);
+                for (int i = 0; i < 5; ++i)
+                    input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+    });
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(1, rect));
+    input.MouseMove(list->ItemPointToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetTabCount() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetView(0)->m_strCurrentURL == server.Url("/form/second"); },
+                          std::chrono::seconds(20)));
+    PumpPending();
+    EXPECT_EQ(Frame()->GetActiveView(), list);
+    for (int id : {int(wxID_PRINT), int(ID_UP), int(ID_DOWN), int(ID_EDIT_SELECTALL)})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    // Down goes on walking the list.
+    SendCommand(ID_DOWN);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{1});
+    SendCommand(ID_UP);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{0});
 }
 
 TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
