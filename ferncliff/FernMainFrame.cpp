@@ -16,7 +16,9 @@
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/FileFilter.h"
 #include "workspace/InternetOptionDlg.h"
+#include "workspace/ReportFileFilter.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -537,7 +539,7 @@ bool CMainFrame::CreateSubmitReport(const std::string& path)
 void CMainFrame::OnReport(wxCommandEvent&)
 {
     wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(ReportFileName(g_padData.m_title)),
-                        "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxFileName path(dialog.GetPath());

@@ -12,12 +12,14 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -332,7 +334,8 @@ void CLinkListView::OnDown()
 
 void CLinkListView::OnImportLinks()
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT", "TEXT (*.TXT)|*.TXT",
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+                        wxString::FromUTF8(CaseFreeFileFilter("TEXT (*.TXT)|*.TXT")),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -365,12 +368,27 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
 void CLinkListView::OnOutputLinksToFile()
 {
     wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
-                        "TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|XML File (*.XML)|*.XML|"
-                        "Excel File (*.XLSX)|*.XLSX",
+                        wxString::FromUTF8(CaseFreeFileFilter("TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|"
+                                                              "XML File (*.XML)|*.XML|Excel File (*.XLSX)|*.XLSX")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    OutputLinksToFile(ChosenPath(dialog));
+    // The file types in the order of the dialog's filters: the chosen one decides for a name without
+    // an extension of its own.
+    const ExportFormat types[] = {ExportFormat::Text, ExportFormat::Html, ExportFormat::Xml, ExportFormat::Spreadsheet};
+    const int type = dialog.GetFilterIndex();
+    const std::string chosen = ChosenPath(dialog);
+    const std::string path = ExportPathForChoice(chosen, types[type >= 0 && type < 4 ? type : 0]);
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (path != chosen && wxFileName::Exists(wxString::FromUTF8(path))) {
+        const int answer =
+            wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", wxString::FromUTF8(path)),
+                         wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxICON_WARNING, Frame());
+        if (answer != wxYES)
+            return;
+    }
+    OutputLinksToFile(path);
 }
 
 ExportTable CLinkListView::ExportSnapshot() const

@@ -12,9 +12,11 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/FileDialogProbe.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
 
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 
 #include <gtest/gtest.h>
@@ -376,4 +378,42 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     SendCommand(ID_FERN_REPORT);
     EXPECT_EQ(answers.seen.size(), 1u);
     EXPECT_TRUE(RecordedOpens().empty());
+}
+
+// The file dialogs of projects and the report keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(Ferncliff, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    StartNewProject();
+    Doc()->Modify(false);
+    const std::vector<std::string> probes = {"tool.PAD", "tool.pad", "Tool.Pad", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "tool.pad.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const struct {
+        int command;
+        std::vector<std::string> names;
+        std::vector<std::vector<bool>> shown;
+    } cases[] = {
+        {wxID_OPEN, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {ID_FERN_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> names;
+        std::vector<std::vector<bool>> shown;
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                names = FilterNames(*files);
+                shown = FiltersShowing(*files, probes);
+            }
+            return int(wxID_CANCEL);
+        });
+        SendCommand(c.command);
+        EXPECT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(shown, c.shown);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/support/FileDialogProbe.h"
 #include "tests/support/RealInput.h"
 
 #include "core/quillmark/AppData.h"
@@ -23,6 +24,7 @@
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -585,12 +588,19 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
     Frame()->GetItemView()->SelectTab("Search Engine Submit");
     Frame()->SetActiveView(SiteList());
 
-    auto answerWith = [](const std::string& path) {
-        return [path](wxDialog* dialog) {
+    // Each dialog's filters, as its file chooser shows and applies them: in any letter case.
+    std::vector<std::string> filterNames;
+    std::vector<std::vector<bool>> shown;
+    const std::vector<std::string> probes = {"links.txt", "LINKS.TXT", "Links.Txt", "links.htm", "links.Xml",
+                                             "links.xlsx", "links.txt.bak", "links"};
+    auto answerWith = [&](const std::string& path) {
+        return [&, path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
             EXPECT_NE(files, nullptr);
             if (!files)
                 return int(wxID_CANCEL);
+            filterNames = FilterNames(*files);
+            shown = FiltersShowing(*files, probes);
             files->SetPath(wxString::FromUTF8(path));
             return int(wxID_OK);
         };
@@ -601,12 +611,20 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
         SendCommand(ID_IMPORT_LINKS);
     }
     ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(filterNames, std::vector<std::string>{"TEXT (*.TXT)"});
+    EXPECT_EQ(shown, (std::vector<std::vector<bool>>{{true, true, true, false, false, false, false, false}}));
     const std::string target = TestFolder() + "/links.csv";
     {
         DialogAnswerer answers(answerWith(target));
         EXPECT_TRUE(IsCommandEnabled(ID_OUTPUT_LINKS));
         SendCommand(ID_OUTPUT_LINKS);
     }
+    EXPECT_EQ(filterNames, (std::vector<std::string>{"TXT File (*.TXT)", "HTML File (*.HTM)", "XML File (*.XML)",
+                                                     "Excel File (*.XLSX)"}));
+    EXPECT_EQ(shown, (std::vector<std::vector<bool>>{{true, true, true, false, false, false, false, false},
+                                                     {false, false, false, true, false, false, false, false},
+                                                     {false, false, false, false, true, false, false, false},
+                                                     {false, false, false, false, false, true, false, false}}));
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(ReadWholeFile(target, bytes));
     // The shown columns in index order, the rows as sorted; the imported row came last.
@@ -625,6 +643,76 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
     // An export that cannot be written.
     EXPECT_FALSE(list->OutputLinksToFile(source + "/links.xml"));
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
+}
+
+// The file type chosen in the save dialog decides the format of a name typed without a known
+// extension, and the name gets that type's extension; a known extension decides by itself.
+TEST_F(LinkListTest, OutputTakesTheChosenTypeForANameWithoutAKnownExtension)
+{
+    UseLinks({{"http://a.test/", "A", 2}});
+    const struct {
+        int type;  // the filter chosen: TXT, HTML, XML, Excel
+        const char* typed;
+        const char* written;
+        const char* starts;  // the written file's first bytes
+    } cases[] = {
+        {3, "links-nox", "links-nox.XLSX", "PK\x03\x04"},
+        {1, "links-nox", "links-nox.HTM", "<table border"},
+        {2, "links-nox", "links-nox.XML", "<?xml"},
+        {0, "links-nox", "links-nox.TXT", "Link URL,Rank\r\n"},
+        {3, "links.xml", "links.xml", "<?xml"},
+        {2, "links.Txt", "links.Txt", "Link URL,Rank\r\n"},
+        {0, "links.xlsx", "links.xlsx", "PK\x03\x04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.typed);
+        const std::string folder = TestFolder() + "/out-" + std::to_string(c.type) + "-" + c.typed;
+        std::filesystem::create_directories(folder);
+        {
+            DialogAnswerer answers([&](wxDialog* dialog) {
+                auto* files = dynamic_cast<wxFileDialog*>(dialog);
+                if (!files)
+                    return int(wxID_CANCEL);
+                files->SetFilterIndex(c.type);
+                files->SetPath(wxString::FromUTF8(folder + "/" + c.typed));
+                return int(wxID_OK);
+            });
+            SendCommand(ID_OUTPUT_LINKS);
+            EXPECT_EQ(answers.seen.size(), 1u);
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{c.written});
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(folder + "/" + c.written, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind(c.starts, 0), 0u);
+    }
+
+    // A file that only the added extension names: the dialog asked about the name as typed, so the
+    // export asks before replacing it.
+    const std::string old = TestFolder() + "/kept.XML";
+    std::ofstream(old) << "old";
+    for (int answer : {wxID_NO, wxID_YES}) {
+        std::vector<std::string> questions;
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                files->SetFilterIndex(2);
+                files->SetPath(wxString::FromUTF8(TestFolder() + "/kept"));
+                return int(wxID_OK);
+            }
+            if (auto* question = dynamic_cast<wxMessageDialog*>(dialog))
+                questions.push_back(question->GetMessage().utf8_string());
+            return answer;
+        });
+        SendCommand(ID_OUTPUT_LINKS);
+        EXPECT_EQ(questions, std::vector<std::string>{old + " already exists.\nDo you want to replace it?"});
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(old, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind(answer == wxID_YES ? "<?xml" : "old", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/kept"));
+    EXPECT_TRUE(RecordedMessages().empty());
 }
 
 TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)

@@ -4,6 +4,7 @@
 
 #include "core/quillmark/AppData.h"
 #include "platform/ManualResetEvent.h"
+#include "tests/support/FileDialogProbe.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/CommandIds.h"
 #include "workspace/DomainDlg.h"
@@ -17,6 +18,7 @@
 #include "workspace/BrowseView.h"
 
 #include <wx/accel.h>
+#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -370,6 +372,43 @@ TEST_F(MainWindow, StoppedJobsAreReportedCanceledByTheTickingTimerOnly)
     Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
     EXPECT_EQ(RecordedMessages().back(), "Search canceled!");
     EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
+}
+
+// The file dialogs of projects and reports keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(MainWindow, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    const std::vector<std::string> probes = {"site.qmk", "SITE.QMK", "Site.Qmk", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "report.html.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const struct {
+        int command;
+        std::vector<std::string> names;
+        std::vector<std::vector<bool>> shown;
+    } cases[] = {
+        {wxID_OPEN, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {ID_CREATE_SUBMIT_REPORT, {"HTML (*.HTML)"}, {html}},
+        {ID_LINKS_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> names;
+        std::vector<std::vector<bool>> shown;
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                names = FilterNames(*files);
+                shown = FiltersShowing(*files, probes);
+            }
+            return int(wxID_CANCEL);
+        });
+        SendCommand(c.command);
+        EXPECT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_F(MainWindow, AboutBoxAndInternetOption)
