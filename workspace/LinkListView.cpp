@@ -126,6 +126,8 @@ void CLinkListView::OnInitialUpdate()
         const int width = g_appData.linkme_column_width[i];
         InsertColumn(i, kColumns[i].title, kColumns[i].format, width > 0 ? width : 0);
     }
+    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
+        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     std::vector<LINKINFO*> links;
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
@@ -134,8 +136,6 @@ void CLinkListView::OnInitialUpdate()
     for (LINKINFO* link : links)
         if (link)
             AppendRow(link);
-    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
-        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     InitPrinter();
 }
 
@@ -152,9 +152,22 @@ void CLinkListView::InitPrinter()
 
 void CLinkListView::FillRow(long row, const LINKINFO* link)
 {
+    FillCells(row, link, {COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP});
+}
+
+void CLinkListView::FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns)
+{
     const RowTexts texts = ReadRow(link);
-    for (int col = 0; col < kColumnCount; ++col)
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    for (int col : columns)
+        SetItem(row, col, IsColumnShown(col) ? wxString::FromUTF8(texts.cells[col]) : wxString());
+}
+
+std::string CLinkListView::CellText(long row, int column) const
+{
+    const LINKINFO* link = RowLink(row);
+    if (!link || column < 0 || column >= kColumnCount)
+        return CListViewBase::CellText(row, column);
+    return ReadRow(link).cells[column];
 }
 
 void CLinkListView::AppendRow(LINKINFO* link)
@@ -166,7 +179,7 @@ void CLinkListView::AppendRow(LINKINFO* link)
 
 std::string CLinkListView::RowAddress(long row) const
 {
-    return GetItemText(row, COL_URL).utf8_string();
+    return CellText(row, COL_URL);
 }
 
 CMainFrame* CLinkListView::Frame() const
@@ -313,7 +326,7 @@ void CLinkListView::OnSendEmail()
 {
     const long row = FirstSelected();
     if (row != -1 && RowLink(row))
-        OpenMailTo(GetItemText(row, COL_EMAIL).utf8_string());
+        OpenMailTo(CellText(row, COL_EMAIL));
 }
 
 void CLinkListView::OnUp()
@@ -407,7 +420,7 @@ ExportTable CLinkListView::ExportSnapshot() const
     for (long row = 0; row < GetItemCount(); ++row) {
         std::vector<std::string> cells;
         for (int col = 0; col < columns; ++col)
-            cells.push_back(GetItemText(row, col).utf8_string());
+            cells.push_back(CellText(row, col));
         table.rows.push_back(std::move(cells));
     }
     return table;
@@ -432,6 +445,10 @@ void CLinkListView::ToggleColumn(int column)
     m_bColumnShown[column] = !m_bColumnShown[column];
     const int shownWidth = column < kColumnCount ? kChooserWidths[column] : 88;
     SetColumnWidth(column, m_bColumnShown[column] ? shownWidth : 0);
+    if (column < kColumnCount)
+        for (long row = 0; row < GetItemCount(); ++row)
+            if (const LINKINFO* link = RowLink(row))
+                FillCells(row, link, {column});
 }
 
 void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
@@ -614,7 +631,5 @@ void CLinkListView::OnRowUpdated(LINKINFO* link, long index)
     }
     if (row == -1 || !IsInLinkArray(link))
         return;
-    const RowTexts texts = ReadRow(link);
-    for (int col : {int(COL_RANK), int(COL_EMAIL), int(COL_IP)})
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    FillCells(row, link, {COL_RANK, COL_EMAIL, COL_IP});
 }

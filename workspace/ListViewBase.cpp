@@ -208,6 +208,11 @@ void CListViewBase::SelectForContextMenu(long row)
         SelectAndFocus(row);
 }
 
+std::string CListViewBase::CellText(long row, int column) const
+{
+    return GetItemText(row, column).utf8_string();
+}
+
 std::string CListViewBase::RowAddress(long) const
 {
     return std::string();
@@ -251,7 +256,7 @@ long CListViewBase::FindItem(const std::string& text, bool matchCase, bool whole
         if (row == count)
             continue;  // the position past the last row holds no cells
         for (int col = 0; col < GetColumnCount(); ++col) {
-            std::string cell = GetItemText(row, col).utf8_string();
+            std::string cell = CellText(row, col);
             if (!matchCase)
                 cell = UpperAscii(cell);
             const bool match = wholeCell ? cell == wanted : cell.find(wanted) != std::string::npos;
@@ -362,7 +367,7 @@ void CListViewBase::SortByColumn(int column, bool ascending)
     // the texts are gathered first, each under its row's record.
     SortContext context{{}, ascending};
     for (long row = 0; row < GetItemCount(); ++row)
-        context.keys[GetItemData(row)] = SortKey{UpperAscii(GetItemText(row, column).utf8_string()), row};
+        context.keys[GetItemData(row)] = SortKey{UpperAscii(CellText(row, column)), row};
     if (context.keys.size() != static_cast<size_t>(GetItemCount()))
         return;  // two rows with one record could not be told apart
     SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&context));

@@ -52,6 +52,9 @@ public:
     // that one) and the clicked row is selected and focused.
     void SelectForContextMenu(long row);
 
+    // The text a cell stands for: the list's text, or what a list that leaves its hidden columns blank
+    // keeps for them. Find and sorting compare these texts.
+    virtual std::string CellText(long row, int column) const;
     // The address a row stands for (the page a click shows); empty when it has none.
     virtual std::string RowAddress(long row) const;
     // What Copy takes from a row: the first field of its record.

@@ -5,6 +5,7 @@
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScreenPixels.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
@@ -172,8 +173,11 @@ TEST_F(LinkListTest, ColumnsRowsAndTheColumnChooser)
         EXPECT_EQ(list->IsColumnShown(col), widths[col] > 0) << col;
     }
     EXPECT_EQ(Column(CLinkListView::COL_RANK), (std::vector<std::string>{"-", "4"}));
-    EXPECT_EQ(Cell(0, CLinkListView::COL_IP), "10.0.0.1");
-    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "a@a.test");
+    // Hidden columns' cells are blank; the list still stands for the records' texts.
+    EXPECT_EQ(Cell(0, CLinkListView::COL_IP), "");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_IP), "10.0.0.1");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_EMAIL), "a@a.test");
+    EXPECT_EQ(list->FindItem("10.0.0.1", true, true, true, false), 0);
 
     // The chooser's entries: one per column, checked when shown.
     std::unique_ptr<wxMenu> menu(list->BuildContextMenu());
@@ -202,6 +206,40 @@ TEST_F(LinkListTest, ColumnsRowsAndTheColumnChooser)
         list->GetEventHandler()->ProcessEvent(drag);
         EXPECT_EQ(drag.IsAllowed(), list->IsColumnShown(col)) << col;
     }
+}
+
+// A hidden column draws nothing: on screen, the edge between the address and the rank of a row with a
+// title looks as it does in a row without one, until the chooser shows the titles again.
+TEST_F(LinkListTest, AHiddenColumnDrawsNothing)
+{
+    // The first row may carry the list's focus frame; the rows compared are the others.
+    UseLinks({{"http://first.test/"}, {"http://a.test/", "A title that is long", 2}, {"http://b.test/", "", 3},
+              {"http://c.test/", "Wide title WWWWWWWW", 4}});
+    ASSERT_FALSE(list->IsColumnShown(CLinkListView::COL_TITLE));
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    // The strip either side of the edge where the hidden column lies, inside the row.
+    auto edge = [&](long row) {
+        list->Refresh();
+        list->Update();
+        PumpPending();
+        wxRect cell;
+        EXPECT_TRUE(list->GetSubItemRect(row, CLinkListView::COL_RANK, cell));
+        const wxPoint corner = list->ItemPointToScreen(cell.GetPosition());
+        return ScreenPixels(wxRect(corner.x - 6, corner.y + 1, 12, cell.height - 2));
+    };
+    const std::vector<uint32_t> plain = edge(2);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(edge(1), plain);
+    EXPECT_EQ(edge(3), plain);
+
+    // Shown, the titles are there; hidden again, they are gone from the screen.
+    list->ToggleColumn(CLinkListView::COL_TITLE);
+    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "A title that is long");
+    EXPECT_EQ(Cell(3, CLinkListView::COL_TITLE), "Wide title WWWWWWWW");
+    list->ToggleColumn(CLinkListView::COL_TITLE);
+    EXPECT_EQ(edge(1), plain);
+    EXPECT_EQ(edge(3), plain);
 }
 
 TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
@@ -267,8 +305,8 @@ TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
     EXPECT_STREQ(old->m_szlinktext, "Renamed");
     EXPECT_STREQ(old->m_status, "checked");
     EXPECT_EQ(old->m_addtime, 1234);
-    EXPECT_EQ(Cell(0, CLinkListView::COL_TITLE), "Renamed");
-    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "web@old.test");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_TITLE), "Renamed");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_EMAIL), "web@old.test");
     EXPECT_TRUE(Doc()->IsModified());
 
     // Edit with nothing selected does nothing.
@@ -520,7 +558,8 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     EXPECT_FALSE(Doc()->IsModified());
 
     // After sorting, b's row is no longer at b's index 0: the update still finds it by its record.
-    list->ToggleColumn(CLinkListView::COL_IP);
+    for (int col : {int(CLinkListView::COL_TITLE), int(CLinkListView::COL_EMAIL), int(CLinkListView::COL_IP)})
+        list->ToggleColumn(col);
     SortBy(CLinkListView::COL_URL);
     ASSERT_EQ(list->RowLink(1), b);
     {
