@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/workspace/StateEditorChecks.h"
 #include "workspace/CellComboBox.h"
 
 #include <wx/filedlg.h>
@@ -416,4 +417,56 @@ TEST_F(Ferncliff, FileDialogFiltersMatchTheirExtensionsInAnyCase)
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(shown, c.shown);
     }
+}
+
+namespace {
+
+// The state editor of Ferncliff's site list, as the user meets it: the same editor as Quillmark's.
+class FerncliffStateEditor : public Ferncliff {
+protected:
+    void SetUp() override
+    {
+        StartNewProject();
+        CHalvynView* list = SiteList();
+        ASSERT_NE(list->GetStateEditor(), nullptr);
+        Frame()->Raise();
+        ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+        PumpPending();
+        StateEditorSubject subject;
+        subject.list = list;
+        subject.editor = list->GetStateEditor();
+        subject.stateColumn = CHalvynView::COL_STATE;
+        subject.setState = [list](long row, const std::string& text) {
+            CopyField(list->RowSite(row)->szstate, text);
+            list->SetItem(row, CHalvynView::COL_STATE, wxString::FromUTF8(text));
+            Doc()->Modify(false);
+        };
+        subject.recordState = [list](long row) { return std::string(list->RowSite(row)->szstate); };
+        subject.modified = [] { return Doc()->IsModified(); };
+        driver = std::make_unique<StateEditorDriver>(subject);
+    }
+
+    std::unique_ptr<StateEditorDriver> driver;
+};
+
+}  // namespace
+
+TEST_F(FerncliffStateEditor, AWheelTurnIsNotAPick)
+{
+    CheckAWheelTurnIsNotAPick(*driver);
+}
+
+TEST_F(FerncliffStateEditor, SortingScrollingAndResizingEndTheEdit)
+{
+    CheckSortingScrollingAndResizingEndTheEdit(*driver);
+}
+
+TEST_F(FerncliffStateEditor, ShowsItsWholeTextWithinItsRow)
+{
+    CheckTheEditorShowsItsWholeTextWithinItsRow(*driver);
+}
+
+TEST_F(FerncliffStateEditor, APickOfTheSelectedEntryWritesIt)
+{
+    CheckAPickOfTheSelectedEntryWritesIt(*driver);
 }

@@ -4,6 +4,7 @@
 
 #include <wx/defs.h>
 #include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -33,4 +34,19 @@ void TurnWheel(const wxPoint& screenPoint, bool down)
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+}
+
+bool MovePointerAndWait(wxWindow* window, const wxPoint& screenPoint)
+{
+    const wxPoint wanted = window->ScreenToClient(screenPoint);
+    bool arrived = false;
+    auto onMotion = [&](wxMouseEvent& event) {
+        arrived = arrived || event.GetPosition() == wanted;
+        event.Skip();
+    };
+    window->Bind(wxEVT_MOTION, onMotion);
+    wxUIActionSimulator().MouseMove(screenPoint);
+    const bool done = PumpUntil([&] { return arrived; }, std::chrono::seconds(10));
+    window->Unbind(wxEVT_MOTION, onMotion);
+    return done;
 }
