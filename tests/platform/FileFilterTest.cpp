@@ -19,7 +19,7 @@ TEST(FileFilter, EachPatternWithLettersIsFollowedByItsCaseFreeForm)
         {"Kestry File (*.qmk)|*.qmk|All files (*)|*", "Kestry File (*.qmk)|*.qmk;*.[qQ][mM][kK]|All files (*)|*"},
         {"Excel File (*.XLSX)|*.XLSX|", "Excel File (*.XLSX)|*.XLSX;*.[xX][lL][sS][xX]|"},
         // Digits, other signs and letters beyond ASCII are matched as they are.
-        {"Parts (*.7z)|*.7z;report-?.h2|", "Parts (*.7z)|*.7z;report-?.h2;*.7[zZ];[rR][eE][pP][oO][rR][tT]-?.[hH]2|"},
+        {"Archive (*.7z)|*.7z;part-?.r2|", "Archive (*.7z)|*.7z;part-?.r2;*.7[zZ];[pP][aA][rR][tT]-?.[rR]2|"},
         {"Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9", "Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9;*.[cC][aA][fF]\xC3\xA9"},
         {"", ""},
     };

@@ -18,7 +18,6 @@
 #include "workspace/BrowseView.h"
 
 #include <wx/accel.h>
-#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -383,32 +382,13 @@ TEST_F(MainWindow, FileDialogFiltersMatchTheirExtensionsInAnyCase)
     const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
     const std::vector<bool> everything(probes.size(), true);
     const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
-    const struct {
-        int command;
-        std::vector<std::string> names;
-        std::vector<std::vector<bool>> shown;
-    } cases[] = {
+    const std::vector<FileDialogCase> cases = {
         {wxID_OPEN, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
         {wxID_SAVEAS, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
         {ID_CREATE_SUBMIT_REPORT, {"HTML (*.HTML)"}, {html}},
         {ID_LINKS_REPORT, {"HTML (*.HTML)"}, {html}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        std::vector<std::string> names;
-        std::vector<std::vector<bool>> shown;
-        DialogAnswerer answers([&](wxDialog* dialog) {
-            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-                names = FilterNames(*files);
-                shown = FiltersShowing(*files, probes);
-            }
-            return int(wxID_CANCEL);
-        });
-        SendCommand(c.command);
-        EXPECT_EQ(answers.seen.size(), 1u);
-        EXPECT_EQ(names, c.names);
-        EXPECT_EQ(shown, c.shown);
-    }
+    ExpectFileDialogFilters<DialogAnswerer>(cases, probes, SendCommand);
 }
 
 TEST_F(MainWindow, AboutBoxAndInternetOption)
