@@ -20,7 +20,8 @@ TEST(FileFilter, EachPatternWithLettersIsFollowedByItsCaseFreeForm)
         {"Excel File (*.XLSX)|*.XLSX|", "Excel File (*.XLSX)|*.XLSX;*.[xX][lL][sS][xX]|"},
         // Digits, other signs and letters beyond ASCII are matched as they are.
         {"Archive (*.7z)|*.7z;part-?.r2|", "Archive (*.7z)|*.7z;part-?.r2;*.7[zZ];[pP][aA][rR][tT]-?.[rR]2|"},
-        {"Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9", "Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9;*.[cC][aA][fF]\xC3\xA9"},
+        {"Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9",
+         "Caf\xC3\xA9 (*.caf\xC3\xA9)|*.caf\xC3\xA9;*.[cC][aA][fF]\xC3\xA9"},
         {"", ""},
     };
     for (const auto& c : cases)

@@ -26,7 +26,8 @@ struct FileDialogCase {
 // Sends each case's command through the program's harness (its dialog answerer and command sender),
 // cancels the file dialog it shows and checks the filters that dialog offered.
 template <typename Answerer, typename Send>
-void ExpectFileDialogFilters(const std::vector<FileDialogCase>& cases, const std::vector<std::string>& probes, Send send)
+void ExpectFileDialogFilters(const std::vector<FileDialogCase>& cases, const std::vector<std::string>& probes,
+                             Send send)
 {
     for (const FileDialogCase& c : cases) {
         SCOPED_TRACE(c.command);
