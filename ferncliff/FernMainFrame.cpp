@@ -18,9 +18,11 @@
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
-#include "workspace/HtmlWriter.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
+#include "workspace/HtmlWriter.h"
 #include "workspace/InternetOptionDlg.h"
+#include "workspace/ReportFileFilter.h"
 #include "workspace/SaveTarget.h"
 
 #include <wx/accel.h>
@@ -552,7 +554,7 @@ bool CMainFrame::CreateSubmitReport(const std::string& path)
 void CMainFrame::OnReport(wxCommandEvent&)
 {
     wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(ReportFileName(g_padData.m_title)),
-                        "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string path = SavePathFromDialog(dialog, "HTML");

@@ -11,6 +11,7 @@
 #include "core/ProjectOpen.h"
 #include "core/StartUpProject.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/FileFilter.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SettingsStore.h"
 
@@ -120,7 +121,8 @@ wxDocument* CFerncliffDocManager::CreateDocument(const wxString& path, long flag
     wxString file = path;
     if (file.empty()) {
         wxFileDialog dialog(GetFerncliffApp() ? GetFerncliffApp()->GetTopWindow() : nullptr, "Open",
-                            GetLastDirectory(), wxEmptyString, CFerncliffApp::kFileFilter,
+                            GetLastDirectory(), wxEmptyString,
+                            wxString::FromUTF8(CaseFreeFileFilter(CFerncliffApp::kFileFilter)),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return nullptr;

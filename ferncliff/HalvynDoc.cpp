@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
+#include "platform/FileFilter.h"
 #include "workspace/SaveTarget.h"
 
 #include <wx/app.h>
@@ -46,7 +47,8 @@ private:
 
 wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(parent, "Save As", folder, name, kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(parent, "Save As", folder, name, wxString::FromUTF8(CaseFreeFileFilter(kFileFilter)),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libpugixml-dev libmspack-dev libxlsxwriter-dev
   libgumbo-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth gcab unzip
+  libx11-dev libxtst-dev xvfb xauth gcab unzip
   fonts-dejavu-core
   locales
 )

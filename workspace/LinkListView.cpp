@@ -12,12 +12,14 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -124,6 +126,8 @@ void CLinkListView::OnInitialUpdate()
         const int width = g_appData.linkme_column_width[i];
         InsertColumn(i, kColumns[i].title, kColumns[i].format, width > 0 ? width : 0);
     }
+    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
+        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     std::vector<LINKINFO*> links;
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
@@ -132,8 +136,6 @@ void CLinkListView::OnInitialUpdate()
     for (LINKINFO* link : links)
         if (link)
             AppendRow(link);
-    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
-        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     InitPrinter();
 }
 
@@ -153,9 +155,22 @@ void CLinkListView::InitPrinter()
 
 void CLinkListView::FillRow(long row, const LINKINFO* link)
 {
+    FillCells(row, link, {COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP});
+}
+
+void CLinkListView::FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns)
+{
     const RowTexts texts = ReadRow(link);
-    for (int col = 0; col < kColumnCount; ++col)
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    for (int col : columns)
+        SetItem(row, col, IsColumnShown(col) ? wxString::FromUTF8(texts.cells[col]) : wxString());
+}
+
+std::string CLinkListView::CellText(long row, int column) const
+{
+    const LINKINFO* link = RowLink(row);
+    if (!link || column < 0 || column >= kColumnCount)
+        return CListViewBase::CellText(row, column);
+    return ReadRow(link).cells[column];
 }
 
 void CLinkListView::AppendRow(LINKINFO* link)
@@ -167,7 +182,7 @@ void CLinkListView::AppendRow(LINKINFO* link)
 
 std::string CLinkListView::RowAddress(long row) const
 {
-    return GetItemText(row, COL_URL).utf8_string();
+    return CellText(row, COL_URL);
 }
 
 CMainFrame* CLinkListView::Frame() const
@@ -286,20 +301,14 @@ CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
     // Only web pages: an imported or found "javascript:" or "file:" address opens nothing.
     if (!pane || !IsOpenableWebAddress(address))
         return nullptr;
-    // The list stays the active view and keeps the focus, so that Up and Down go on walking it.
-    wxWindow* focus = wxWindow::FindFocus();
-    CIEView* view = nullptr;
-    if (newTab || pane->GetTabCount() == 0) {
-        view = pane->OpenNewTab(address);
-    } else if ((view = pane->GetSelectedView())) {
-        // A link's page is somebody else's: the tab no longer fills forms for a site it showed before.
-        view->DetachSite();
-        view->Navigate(address);
-    }
+    // A link's page is somebody else's: the tab it replaces no longer fills forms for a site.
+    if (!newTab && pane->GetTabCount() > 0)
+        if (CIEView* selected = pane->GetSelectedView())
+            selected->DetachSite();
+    // The frame keeps this list the active view with the focus, also when a context menu's command
+    // opens the tab, so that Up and Down go on walking it.
     frame->SetActiveView(this);
-    if (focus && wxWindow::FindFocus() != focus)
-        focus->SetFocus();
-    return view;
+    return frame->OpenPageInBrowser(address, newTab);
 }
 
 void CLinkListView::OnOpenInNewWindow()
@@ -320,7 +329,7 @@ void CLinkListView::OnSendEmail()
 {
     const long row = FirstSelected();
     if (row != -1 && RowLink(row))
-        OpenMailTo(GetItemText(row, COL_EMAIL).utf8_string());
+        OpenMailTo(CellText(row, COL_EMAIL));
 }
 
 void CLinkListView::OnUp()
@@ -341,7 +350,8 @@ void CLinkListView::OnDown()
 
 void CLinkListView::OnImportLinks()
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT", "TEXT (*.TXT)|*.TXT",
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+                        wxString::FromUTF8(CaseFreeFileFilter("TEXT (*.TXT)|*.TXT")),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -374,12 +384,27 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
 void CLinkListView::OnOutputLinksToFile()
 {
     wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
-                        "TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|XML File (*.XML)|*.XML|"
-                        "Excel File (*.XLSX)|*.XLSX",
+                        wxString::FromUTF8(CaseFreeFileFilter("TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|"
+                                                              "XML File (*.XML)|*.XML|Excel File (*.XLSX)|*.XLSX")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    OutputLinksToFile(ChosenPath(dialog));
+    // The file types in the order of the dialog's filters: the chosen one decides for a name without
+    // an extension of its own.
+    const ExportFormat types[] = {ExportFormat::Text, ExportFormat::Html, ExportFormat::Xml, ExportFormat::Spreadsheet};
+    const int type = dialog.GetFilterIndex();
+    const std::string chosen = ChosenPath(dialog);
+    const std::string path = ExportPathForChoice(chosen, types[type >= 0 && type < 4 ? type : 0]);
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (path != chosen && wxFileName::Exists(wxString::FromUTF8(path))) {
+        const int answer =
+            wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", wxString::FromUTF8(path)),
+                         wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxICON_WARNING, Frame());
+        if (answer != wxYES)
+            return;
+    }
+    OutputLinksToFile(path);
 }
 
 ExportTable CLinkListView::ExportSnapshot() const
@@ -398,7 +423,7 @@ ExportTable CLinkListView::ExportSnapshot() const
     for (long row = 0; row < GetItemCount(); ++row) {
         std::vector<std::string> cells;
         for (int col = 0; col < columns; ++col)
-            cells.push_back(GetItemText(row, col).utf8_string());
+            cells.push_back(CellText(row, col));
         table.rows.push_back(std::move(cells));
     }
     return table;
@@ -423,6 +448,10 @@ void CLinkListView::ToggleColumn(int column)
     m_bColumnShown[column] = !m_bColumnShown[column];
     const int shownWidth = column < kColumnCount ? kChooserWidths[column] : 88;
     SetColumnWidth(column, m_bColumnShown[column] ? shownWidth : 0);
+    if (column < kColumnCount)
+        for (long row = 0; row < GetItemCount(); ++row)
+            if (const LINKINFO* link = RowLink(row))
+                FillCells(row, link, {column});
 }
 
 void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
@@ -605,7 +634,5 @@ void CLinkListView::OnRowUpdated(LINKINFO* link, long index)
     }
     if (row == -1 || !IsInLinkArray(link))
         return;
-    const RowTexts texts = ReadRow(link);
-    for (int col : {int(COL_RANK), int(COL_EMAIL), int(COL_IP)})
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    FillCells(row, link, {COL_RANK, COL_EMAIL, COL_IP});
 }

@@ -227,6 +227,26 @@ ExportFormat ExportFormatForPath(std::string_view path)
     return ExportFormat::Text;
 }
 
+std::string ExportPathForChoice(std::string_view path, ExportFormat chosen)
+{
+    const std::string ext = UpperExtension(path);
+    for (const char* known : {"TXT", "CSV", "HTM", "HTML", "XML", "XLS", "XLSX"})
+        if (ext == known)
+            return std::string(path);
+    const char* added = ".TXT";
+    switch (chosen) {
+    case ExportFormat::Html: added = ".HTM"; break;
+    case ExportFormat::Xml: added = ".XML"; break;
+    case ExportFormat::Spreadsheet: added = ".XLSX"; break;
+    case ExportFormat::Text: break;
+    }
+    // A name ending in a dot takes the extension after that dot.
+    std::string result(path);
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
+    return result + added;
+}
+
 std::vector<size_t> ExportedColumns(const ExportTable& table)
 {
     std::vector<size_t> columns;

@@ -26,7 +26,9 @@
 #include "core/UrlParts.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
+#include "workspace/ReportFileFilter.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -726,8 +728,8 @@ void CMainFrame::OnCreateSubmitReport(wxCommandEvent&)
     std::string name = SubmitReportDefaultName(g_appData.m_szurl);
     if (name.rfind('*', 0) == 0)
         name.clear();
-    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(name), "HTML (*.HTML)|*.HTML",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(name),
+                        wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string path = SavePathFromDialog(dialog, "HTML");
@@ -931,7 +933,8 @@ void CMainFrame::OnLinkJobCommand(wxCommandEvent& event)
         break;
     case ID_LINKS_REPORT: {
         wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(LinksReportFileName()),
-                            "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                            wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return;
         const std::string path = SavePathFromDialog(dialog, "HTML");

@@ -11,6 +11,7 @@
 #include "core/StartUpProject.h"
 #include "core/quillmark/Settings.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/FileFilter.h"
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
 
@@ -97,7 +98,8 @@ wxDocument* CQuillmarkDocManager::CreateDocument(const wxString& path, long flag
     wxString file = path;
     if (file.empty()) {
         wxFileDialog dialog(GetQuillmarkApp() ? GetQuillmarkApp()->GetTopWindow() : nullptr, "Open", GetLastDirectory(),
-                            wxEmptyString, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+                            wxEmptyString,
+                            wxString::FromUTF8(CaseFreeFileFilter("Kestry File (*.qmk)|*.qmk|All files (*)|*")),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return nullptr;

@@ -11,6 +11,7 @@
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
+#include "platform/FileFilter.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -133,7 +134,8 @@ namespace {
 
 wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(parent, "Save As", folder, name, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+    wxFileDialog dialog(parent, "Save As", folder, name,
+                        wxString::FromUTF8(CaseFreeFileFilter("Kestry File (*.qmk)|*.qmk|All files (*)|*")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }

@@ -13,9 +13,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/ExternalOpen.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/FileDialogProbe.h"
 #include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RankService.h"
+#include "tests/workspace/StateEditorChecks.h"
 #include "workspace/CellComboBox.h"
 #include "workspace/InternetOptionDlg.h"
 #include "workspace/ListPrinter.h"
@@ -694,4 +696,75 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_TRUE(Frame()->CreateSubmitReport(path));
     SetExternalLauncher(previous);
     EXPECT_EQ(RecordedMessages().back(), "The report was saved as \"" + path + "\", but no application could open it.");
+}
+
+// The file dialogs of projects and the report keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(Ferncliff, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    StartNewProject();
+    Doc()->Modify(false);
+    const std::vector<std::string> probes = {"tool.PAD", "tool.pad", "Tool.Pad", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "tool.pad.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const std::vector<FileDialogCase> cases = {
+        {wxID_OPEN, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {ID_FERN_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    ExpectFileDialogFilters<DialogAnswerer>(cases, probes, SendCommand);
+}
+
+namespace {
+
+// The state editor of Ferncliff's site list, as the user meets it: the same editor as Quillmark's.
+class FerncliffStateEditor : public Ferncliff {
+protected:
+    void SetUp() override
+    {
+        StartNewProject();
+        CHalvynView* list = SiteList();
+        ASSERT_NE(list->GetStateEditor(), nullptr);
+        Frame()->Raise();
+        ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+        PumpPending();
+        StateEditorSubject subject;
+        subject.list = list;
+        subject.editor = list->GetStateEditor();
+        subject.stateColumn = CHalvynView::COL_STATE;
+        subject.setState = [list](long row, const std::string& text) {
+            CopyField(list->RowSite(row)->szstate, text);
+            list->SetItem(row, CHalvynView::COL_STATE, wxString::FromUTF8(text));
+            Doc()->Modify(false);
+        };
+        subject.recordState = [list](long row) { return std::string(list->RowSite(row)->szstate); };
+        subject.modified = [] { return Doc()->IsModified(); };
+        driver = std::make_unique<StateEditorDriver>(subject);
+    }
+
+    std::unique_ptr<StateEditorDriver> driver;
+};
+
+}  // namespace
+
+TEST_F(FerncliffStateEditor, AWheelTurnIsNotAPick)
+{
+    CheckAWheelTurnIsNotAPick(*driver);
+}
+
+TEST_F(FerncliffStateEditor, SortingScrollingAndResizingEndTheEdit)
+{
+    CheckSortingScrollingAndResizingEndTheEdit(*driver);
+}
+
+TEST_F(FerncliffStateEditor, ShowsItsWholeTextWithinItsRow)
+{
+    CheckTheEditorShowsItsWholeTextWithinItsRow(*driver);
+}
+
+TEST_F(FerncliffStateEditor, APickOfTheSelectedEntryWritesIt)
+{
+    CheckAPickOfTheSelectedEntryWritesIt(*driver);
 }

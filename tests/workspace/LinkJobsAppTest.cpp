@@ -177,7 +177,9 @@ TEST_F(LinkJobs, SearchFillsTheLinkListOnceFromBothEnginesThenChecksUpdateTheRow
                                                    "http://gamma.links.invalid/"}));
     EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
 
-    // Found links have their rank; "Get All" adds the e-mail addresses (their hosts do not resolve).
+    // Found links have their rank; "Get All" adds the e-mail addresses (their hosts do not resolve),
+    // shown once their column is.
+    LinkList()->ToggleColumn(CLinkListView::COL_EMAIL);
     SendCommand(ID_LINKS_GET_ALL);
     ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Update complete!"});

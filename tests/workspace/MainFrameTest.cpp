@@ -4,6 +4,7 @@
 
 #include "core/quillmark/AppData.h"
 #include "platform/ManualResetEvent.h"
+#include "tests/support/FileDialogProbe.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/CommandIds.h"
 #include "workspace/DomainDlg.h"
@@ -370,6 +371,24 @@ TEST_F(MainWindow, StoppedJobsAreReportedCanceledByTheTickingTimerOnly)
     Frame()->OnJobTimerTick(TIMER_SEARCH_LINKS);
     EXPECT_EQ(RecordedMessages().back(), "Search canceled!");
     EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
+}
+
+// The file dialogs of projects and reports keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(MainWindow, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    const std::vector<std::string> probes = {"site.qmk", "SITE.QMK", "Site.Qmk", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "report.html.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const std::vector<FileDialogCase> cases = {
+        {wxID_OPEN, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {ID_CREATE_SUBMIT_REPORT, {"HTML (*.HTML)"}, {html}},
+        {ID_LINKS_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    ExpectFileDialogFilters<DialogAnswerer>(cases, probes, SendCommand);
 }
 
 TEST_F(MainWindow, AboutBoxAndInternetOption)
