@@ -6,6 +6,7 @@
 #include "ListClipboard.h"
 #include "MainFrame.h"
 #include "QuillmarkDoc.h"
+#include "SaveTarget.h"
 #include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
@@ -64,16 +65,6 @@ bool IsInLinkArray(const LINKINFO* link)
     std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
     const auto& links = g_appData.m_arrLinks;
     return std::find(links.begin(), links.end(), link) != links.end();
-}
-
-// The file the user chose. The chooser gives its full path after the user's own OK; a name set by the
-// program is only known as folder and name.
-std::string ChosenPath(const wxFileDialog& dialog)
-{
-    wxString path = dialog.GetPath();
-    if (path.empty() && !dialog.GetFilename().empty())
-        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-    return path.utf8_string();
 }
 
 }  // namespace
@@ -355,7 +346,7 @@ void CLinkListView::OnImportLinks()
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ImportLinksFromFile(ChosenPath(dialog));
+    ImportLinksFromFile(ChosenDialogPath(dialog));
 }
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
@@ -393,17 +384,12 @@ void CLinkListView::OnOutputLinksToFile()
     // an extension of its own.
     const ExportFormat types[] = {ExportFormat::Text, ExportFormat::Html, ExportFormat::Xml, ExportFormat::Spreadsheet};
     const int type = dialog.GetFilterIndex();
-    const std::string chosen = ChosenPath(dialog);
+    const std::string chosen = ChosenDialogPath(dialog);
     const std::string path = ExportPathForChoice(chosen, types[type >= 0 && type < 4 ? type : 0]);
     // The dialog asked about the name as typed; a file that only the added extension names is asked
     // about here.
-    if (path != chosen && wxFileName::Exists(wxString::FromUTF8(path))) {
-        const int answer =
-            wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", wxString::FromUTF8(path)),
-                         wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxICON_WARNING, Frame());
-        if (answer != wxYES)
-            return;
-    }
+    if (!ConfirmReplacingAddedName(Frame(), wxString::FromUTF8(chosen), wxString::FromUTF8(path)))
+        return;
     OutputLinksToFile(path);
 }
 

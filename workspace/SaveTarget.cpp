@@ -17,13 +17,17 @@ bool ConfirmReplacingAddedName(wxWindow* parent, const wxString& chosen, const w
     return answer == wxYES;
 }
 
+std::string ChosenDialogPath(const wxFileDialog& dialog)
+{
+    wxString path = dialog.GetPath();
+    if (path.empty() && !dialog.GetFilename().empty())
+        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    return path.utf8_string();
+}
+
 std::string SavePathFromDialog(const wxFileDialog& dialog, const wxString& extension)
 {
-    // GTK's chooser names no file until it has shown its folder; the folder and name the dialog was
-    // given stand in then.
-    wxString chosen = dialog.GetPath();
-    if (chosen.empty() && !dialog.GetFilename().empty())
-        chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    const wxString chosen = wxString::FromUTF8(ChosenDialogPath(dialog));
     if (chosen.empty())
         return {};
     wxFileName path(chosen);

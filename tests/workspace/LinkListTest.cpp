@@ -696,7 +696,7 @@ TEST_F(LinkListTest, OutputTakesTheChosenTypeForANameWithoutAKnownExtension)
         const char* starts;  // the written file's first bytes
     } cases[] = {
         {3, "links-nox", "links-nox.XLSX", "PK\x03\x04"},
-        {1, "links-nox", "links-nox.HTM", "<table border"},
+        {1, "links-nox", "links-nox.HTM", "<meta charset=\"utf-8\"><table border"},
         {2, "links-nox", "links-nox.XML", "<?xml"},
         {0, "links-nox", "links-nox.TXT", "Link URL,Rank\r\n"},
         {3, "links.xml", "links.xml", "<?xml"},
