@@ -1,6 +1,6 @@
-#include "AnswerPhrases.h"
+#include "core/AnswerPhrases.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 bool AddSiteWordPhrases(const std::string& success, const std::string& already,
                         std::vector<std::vector<std::string>>& phrases)

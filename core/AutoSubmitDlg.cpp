@@ -1,12 +1,12 @@
-#include "AutoSubmitDlg.h"
-#include "TextUtil.h"
+#include "core/AutoSubmitDlg.h"
+#include "core/TextUtil.h"
 
-#include "ChildThread.h"
-#include "JobCounter.h"
-#include "MessageBox.h"
-#include "Messages.h"
-#include "StopEvent.h"
-#include "UrlParts.h"
+#include "core/ChildThread.h"
+#include "core/JobCounter.h"
+#include "core/MessageBox.h"
+#include "core/Messages.h"
+#include "core/StopEvent.h"
+#include "core/UrlParts.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/button.h>

@@ -1,8 +1,8 @@
-#include "BackgroundWork.h"
+#include "core/BackgroundWork.h"
 
-#include "JobCounter.h"
-#include "StopEvent.h"
-#include "SubmitWnd.h"
+#include "core/JobCounter.h"
+#include "core/StopEvent.h"
+#include "core/SubmitWnd.h"
 
 #include <chrono>
 #include <thread>

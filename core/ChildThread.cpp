@@ -1,8 +1,8 @@
-#include "ChildThread.h"
+#include "core/ChildThread.h"
 
-#include "JobCounter.h"
-#include "Messages.h"
-#include "SubmitWnd.h"
+#include "core/JobCounter.h"
+#include "core/Messages.h"
+#include "core/SubmitWnd.h"
 #include "platform/NotifyTarget.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "FieldMap.h"
+#include "core/FieldMap.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 bool LookupFieldMap(const std::vector<std::string>& fieldMap, std::string& name)
 {

@@ -1,4 +1,4 @@
-#include "HtmlWriter.h"
+#include "core/HtmlWriter.h"
 
 #include "core/MessageBox.h"
 #include "platform/AtomicFile.h"

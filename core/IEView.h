@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShownLines.h"
-#include "SubmitSite.h"
+#include "core/ShownLines.h"
+#include "core/SubmitSite.h"
 
 #include <chrono>
 #include <cstdint>

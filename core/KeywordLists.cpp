@@ -1,6 +1,6 @@
-#include "KeywordLists.h"
+#include "core/KeywordLists.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 #include <cstring>
 

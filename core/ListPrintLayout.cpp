@@ -1,4 +1,4 @@
-#include "ListPrintLayout.h"
+#include "core/ListPrintLayout.h"
 
 #include <algorithm>
 #include <cmath>

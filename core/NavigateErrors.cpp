@@ -1,4 +1,4 @@
-#include "AnswerCodes.h"
+#include "core/AnswerCodes.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // is freed and replaced. A file that cannot be deciphered or parsed shows "Data error!" once and
 // changes nothing.
 
-#include "PropList.h"
+#include "core/PropList.h"
 
 #include <cstddef>
 #include <functional>

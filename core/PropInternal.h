@@ -3,7 +3,7 @@
 // Pieces shared by the container's sources (PropList.cpp, PropTable.cpp, PropTextList.cpp).
 // Not part of the container's interface; tests include it only for the allocation-failure hook.
 
-#include "PropList.h"
+#include "core/PropList.h"
 
 #include <bit>
 #include <cstddef>

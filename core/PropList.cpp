@@ -1,9 +1,9 @@
 // The container's list of named, typed items: building, lookups, serialising and parsing a document.
 
-#include "PropList.h"
+#include "core/PropList.h"
 
-#include "PropInternal.h"
-#include "TextUtil.h"
+#include "core/PropInternal.h"
+#include "core/TextUtil.h"
 
 #include <atomic>
 #include <climits>

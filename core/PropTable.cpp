@@ -1,8 +1,8 @@
 // Two-dimensional tables of named cells: the CPropTable builder, validation, serialising and parsing.
 
-#include "PropList.h"
+#include "core/PropList.h"
 
-#include "PropInternal.h"
+#include "core/PropInternal.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 // Lists of tagged texts: each entry is stored as its text, one byte (tag + 1) and a zero byte;
 // one more zero byte ends the list.
 
-#include "PropList.h"
+#include "core/PropList.h"
 
-#include "PropInternal.h"
+#include "core/PropInternal.h"
 
 #include <climits>
 #include <cstdlib>

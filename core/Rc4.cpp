@@ -1,6 +1,6 @@
 // RC4 over project files and the settings value.
 
-#include "Rc4.h"
+#include "core/Rc4.h"
 
 #include "CipherKey.h"
 

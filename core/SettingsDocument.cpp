@@ -1,7 +1,7 @@
-#include "SettingsDocument.h"
+#include "core/SettingsDocument.h"
 
-#include "MessageBox.h"
-#include "Rc4.h"
+#include "core/MessageBox.h"
+#include "core/Rc4.h"
 #include "platform/SettingsStore.h"
 
 #include <algorithm>

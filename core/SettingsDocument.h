@@ -3,7 +3,7 @@
 // The settings of both programs: one enciphered container document in the value "sysdata" of a key of
 // the settings store, with its length in "sysdatasize".
 
-#include "PropList.h"
+#include "core/PropList.h"
 
 #include <functional>
 #include <string>

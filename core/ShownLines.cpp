@@ -1,4 +1,4 @@
-#include "ShownLines.h"
+#include "core/ShownLines.h"
 
 #include <array>
 

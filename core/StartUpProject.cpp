@@ -1,4 +1,4 @@
-#include "StartUpProject.h"
+#include "core/StartUpProject.h"
 
 bool OpenStartUpProject(char* rememberedFile, const std::vector<std::string>& args,
                         const std::function<bool(const std::string& path)>& open, const std::function<bool()>& openNew)

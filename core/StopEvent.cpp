@@ -1,3 +1,3 @@
-#include "StopEvent.h"
+#include "core/StopEvent.h"
 
 ManualResetEvent g_eventStop;

@@ -1,6 +1,6 @@
-#include "SubmitReport.h"
+#include "core/SubmitReport.h"
 
-#include "HtmlWriter.h"
+#include "core/HtmlWriter.h"
 #include "core/UrlParts.h"
 #include "platform/AtomicFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormElement.h"
+#include "core/FormElement.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "SubmitWnd.h"
+#include "core/SubmitWnd.h"
 
-#include "ChildThread.h"
-#include "IEView.h"
+#include "core/ChildThread.h"
+#include "core/IEView.h"
 
 #include <wx/app.h>
 #include <wx/sizer.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SubmitSite.h"
+#include "core/SubmitSite.h"
 
 #include <cstddef>
 #include <memory>

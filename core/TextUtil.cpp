@@ -1,4 +1,4 @@
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 #include <algorithm>
 #include <cstring>

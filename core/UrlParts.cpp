@@ -1,6 +1,6 @@
-#include "UrlParts.h"
+#include "core/UrlParts.h"
 
-#include "TextUtil.h"
+#include "core/TextUtil.h"
 
 bool ParseUrl(std::string_view url, UrlParts& parts)
 {

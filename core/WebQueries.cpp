@@ -1,7 +1,7 @@
-#include "WebQueries.h"
+#include "core/WebQueries.h"
 
-#include "TextUtil.h"
-#include "UrlParts.h"
+#include "core/TextUtil.h"
+#include "core/UrlParts.h"
 #include "platform/HttpClient.h"
 #include "platform/SettingsStore.h"
 

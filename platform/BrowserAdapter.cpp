@@ -1,7 +1,7 @@
-#include "BrowserAdapter.h"
+#include "platform/BrowserAdapter.h"
 
-#include "BrowserScripts.h"
-#include "Json.h"
+#include "platform/BrowserScripts.h"
+#include "platform/Json.h"
 
 #include <wx/webview.h>
 #include <wx/window.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSnapshot.h"
+#include "platform/PageSnapshot.h"
 
 #include <cstddef>
 #include <cstdint>

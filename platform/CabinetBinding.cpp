@@ -1,4 +1,4 @@
-#include "CabinetBinding.h"
+#include "platform/CabinetBinding.h"
 
 #include <cerrno>
 #include <climits>

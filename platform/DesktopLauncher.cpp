@@ -1,6 +1,6 @@
-#include "DesktopLauncher.h"
+#include "platform/DesktopLauncher.h"
 
-#include "ExternalOpen.h"
+#include "platform/ExternalOpen.h"
 
 #include <wx/utils.h>
 

@@ -1,4 +1,4 @@
-#include "ExternalOpen.h"
+#include "platform/ExternalOpen.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "NotifyTarget.h"
+#include "platform/NotifyTarget.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,6 +1,6 @@
-#include "PageSnapshot.h"
+#include "platform/PageSnapshot.h"
 
-#include "Json.h"
+#include "platform/Json.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>

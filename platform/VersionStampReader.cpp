@@ -1,4 +1,4 @@
-#include "VersionStampReader.h"
+#include "platform/VersionStampReader.h"
 
 #include "VersionStamp.h"
 

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=OFF -DSUITE_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release --parallel --target quillmark
-exec build/release/workspace/quillmark "$@"
+exec build/release/quillmark/ui/quillmark "$@"

@@ -1,6 +1,6 @@
-#include "BrowseView.h"
+#include "ui/BrowseView.h"
 
-#include "TabWidths.h"
+#include "ui/TabWidths.h"
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>

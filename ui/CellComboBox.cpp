@@ -1,4 +1,4 @@
-#include "CellComboBox.h"
+#include "ui/CellComboBox.h"
 
 #include "core/Messages.h"
 

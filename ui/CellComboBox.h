@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListCellEditor.h"
+#include "ui/ListCellEditor.h"
 
 #include <functional>
 

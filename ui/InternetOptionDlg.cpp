@@ -1,4 +1,4 @@
-#include "InternetOptionDlg.h"
+#include "ui/InternetOptionDlg.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,4 +1,4 @@
-#include "ListCellEditor.h"
+#include "ui/ListCellEditor.h"
 
 #include <wx/listctrl.h>
 

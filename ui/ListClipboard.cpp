@@ -1,4 +1,4 @@
-#include "ListClipboard.h"
+#include "ui/ListClipboard.h"
 
 #include "core/MessageBox.h"
 

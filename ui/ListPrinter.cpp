@@ -1,4 +1,4 @@
-#include "ListPrinter.h"
+#include "ui/ListPrinter.h"
 
 #include "core/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListPrintLayout.h"
+#include "core/ListPrintLayout.h"
 
 #include <functional>
 #include <string>

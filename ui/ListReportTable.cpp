@@ -1,4 +1,4 @@
-#include "ListReportTable.h"
+#include "ui/ListReportTable.h"
 
 #include <wx/listctrl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SubmitReport.h"
+#include "core/SubmitReport.h"
 
 #include <functional>
 #include <string>

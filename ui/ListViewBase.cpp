@@ -1,6 +1,6 @@
-#include "ListViewBase.h"
+#include "ui/ListViewBase.h"
 
-#include "ListClipboard.h"
+#include "ui/ListClipboard.h"
 #include "core/MessageBox.h"
 #include "platform/ExternalOpen.h"
 #include "core/TextUtil.h"

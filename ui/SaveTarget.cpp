@@ -1,4 +1,4 @@
-#include "SaveTarget.h"
+#include "ui/SaveTarget.h"
 
 #include "core/MessageBox.h"
 

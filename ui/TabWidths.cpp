@@ -1,4 +1,4 @@
-#include "TabWidths.h"
+#include "ui/TabWidths.h"
 
 #include <wx/notebook.h>
 

@@ -1,4 +1,4 @@
-#include "CabExtractor.h"
+#include "updater/CabExtractor.h"
 
 #include "core/TextUtil.h"
 #include "platform/CabinetBinding.h"

@@ -1,4 +1,4 @@
-#include "HttpRequest.h"
+#include "updater/HttpRequest.h"
 
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"

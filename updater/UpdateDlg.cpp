@@ -1,8 +1,8 @@
-#include "UpdateDlg.h"
+#include "updater/UpdateDlg.h"
 
-#include "UiThreadCall.h"
+#include "updater/UiThreadCall.h"
 #include "core/MessageBox.h"
-#include "tideturn.xpm"
+#include "res/tideturn.xpm"
 #include "updater/UpdateThread.h"
 
 #include <algorithm>

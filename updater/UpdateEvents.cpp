@@ -1,3 +1,3 @@
-#include "UpdateEvents.h"
+#include "updater/UpdateEvents.h"
 
 ManualResetEvent g_eventCancel(true);

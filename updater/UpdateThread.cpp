@@ -1,7 +1,7 @@
-#include "UpdateThread.h"
+#include "updater/UpdateThread.h"
 
-#include "UpdateEvents.h"
-#include "WebUpdater.h"
+#include "updater/UpdateEvents.h"
+#include "updater/WebUpdater.h"
 #include "core/MessageBox.h"
 
 int UpdateThreadProc(CUpdateTarget* dialog, const UPDATERCONFIG& config)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdaterConfig.h"
+#include "updater/UpdaterConfig.h"
 
 class CUpdateTarget;
 

@@ -1,10 +1,10 @@
-#include "UpdaterApp.h"
+#include "updater/UpdaterApp.h"
 
 // The suite's version stamp: Tideturn carries it like the other programs.
 #include "VersionStamp.h"
 
-#include "UiThreadCall.h"
-#include "UpdateDlg.h"
+#include "updater/UiThreadCall.h"
+#include "updater/UpdateDlg.h"
 #include "core/MessageBox.h"
 
 #include <wx/msgdlg.h>

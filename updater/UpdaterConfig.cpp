@@ -1,4 +1,4 @@
-#include "UpdaterConfig.h"
+#include "updater/UpdaterConfig.h"
 
 #include "UpdateKey.h"
 #include "core/TextUtil.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpRequest.h"
+#include "updater/HttpRequest.h"
 
 #include <array>
 #include <string>

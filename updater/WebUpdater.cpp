@@ -1,7 +1,7 @@
-#include "WebUpdater.h"
+#include "updater/WebUpdater.h"
 
-#include "CabExtractor.h"
-#include "UpdateEvents.h"
+#include "updater/CabExtractor.h"
+#include "updater/UpdateEvents.h"
 #include "core/MessageBox.h"
 #include "platform/AtomicFile.h"
 #include "platform/VersionStampReader.h"

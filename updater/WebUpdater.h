@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpRequest.h"
-#include "UpdaterConfig.h"
+#include "updater/HttpRequest.h"
+#include "updater/UpdaterConfig.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "PadAnswerClassifier.h"
+#include "ferncliff/core/PadAnswerClassifier.h"
 
 #include "core/AnswerCodes.h"
 #include "core/TextUtil.h"

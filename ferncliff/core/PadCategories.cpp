@@ -1,4 +1,4 @@
-#include "PadRecords.h"
+#include "ferncliff/core/PadRecords.h"
 
 // The order of the "Category add on" list. The group word "Businness" and the two blanks before
 // "Application Launchers" are the list's own.

@@ -1,4 +1,4 @@
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 
 #include "core/KeywordLists.h"
 

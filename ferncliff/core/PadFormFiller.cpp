@@ -1,6 +1,6 @@
-#include "PadFormFiller.h"
+#include "ferncliff/core/PadFormFiller.h"
 
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 

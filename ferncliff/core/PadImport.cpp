@@ -1,6 +1,6 @@
-#include "PadImport.h"
+#include "ferncliff/core/PadImport.h"
 
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/TextUtil.h"
 #include "platform/HttpClient.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PadReader.h"
+#include "ferncliff/core/PadReader.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "PadProjectFile.h"
+#include "ferncliff/core/PadProjectFile.h"
 
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/ProjectOpen.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"

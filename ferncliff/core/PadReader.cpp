@@ -1,4 +1,4 @@
-#include "PadReader.h"
+#include "ferncliff/core/PadReader.h"
 
 #include "core/TextUtil.h"
 

@@ -1,6 +1,6 @@
-#include "PadSettings.h"
+#include "ferncliff/core/PadSettings.h"
 
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/MessageBox.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"

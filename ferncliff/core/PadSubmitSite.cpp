@@ -1,8 +1,8 @@
-#include "PadSubmitSite.h"
+#include "ferncliff/core/PadSubmitSite.h"
 
-#include "PadAnswerClassifier.h"
-#include "PadData.h"
-#include "PadTriggers.h"
+#include "ferncliff/core/PadAnswerClassifier.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadTriggers.h"
 #include "core/JobCounter.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PadFormFiller.h"
-#include "PadRecords.h"
+#include "ferncliff/core/PadFormFiller.h"
+#include "ferncliff/core/PadRecords.h"
 #include "core/SubmitSite.h"
 
 #include <memory>

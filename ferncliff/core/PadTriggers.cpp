@@ -1,4 +1,4 @@
-#include "PadTriggers.h"
+#include "ferncliff/core/PadTriggers.h"
 
 #include "core/TextUtil.h"
 

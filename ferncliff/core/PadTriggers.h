@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PadRecords.h"
+#include "ferncliff/core/PadRecords.h"
 #include "core/FormElement.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "DlgPad.h"
+#include "ferncliff/ui/DlgPad.h"
 
-#include "PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PadImport.h"
+#include "ferncliff/core/PadImport.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "FernBrowseView.h"
+#include "ferncliff/ui/FernBrowseView.h"
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>

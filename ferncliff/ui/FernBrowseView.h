@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/BrowseView.h"
+#include "ui/BrowseView.h"
 
 // Ferncliff's browser pane: the shared tab strip of browse-mode views, with Ferncliff's page image on
 // its browser tabs.

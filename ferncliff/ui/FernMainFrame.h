@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PadRecords.h"
+#include "ferncliff/core/PadRecords.h"
 #include "core/PageRankUpdate.h"
-#include "workspace/BrowseView.h"
-#include "workspace/ListViewBase.h"
+#include "ui/BrowseView.h"
+#include "ui/ListViewBase.h"
 
 #include <memory>
 #include <string>

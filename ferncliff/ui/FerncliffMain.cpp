@@ -1,4 +1,4 @@
-#include "FerncliffApp.h"
+#include "ferncliff/ui/FerncliffApp.h"
 
 // The version stamp sits in the file of the program's entry, which is always linked; Tideturn reads it.
 #include "VersionStamp.h"

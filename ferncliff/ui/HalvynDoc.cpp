@@ -1,15 +1,15 @@
-#include "HalvynDoc.h"
+#include "ferncliff/ui/HalvynDoc.h"
 
-#include "DlgPad.h"
-#include "FernMainFrame.h"
-#include "HalvynView.h"
-#include "PadData.h"
-#include "PadProjectFile.h"
+#include "ferncliff/ui/DlgPad.h"
+#include "ferncliff/ui/FernMainFrame.h"
+#include "ferncliff/ui/HalvynView.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadProjectFile.h"
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
 #include "platform/FileFilter.h"
-#include "workspace/SaveTarget.h"
+#include "ui/SaveTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>

@@ -1,16 +1,16 @@
-#include "HalvynView.h"
+#include "ferncliff/ui/HalvynView.h"
 
-#include "FernCommandIds.h"
-#include "FernMainFrame.h"
-#include "PadData.h"
-#include "HalvynDoc.h"
+#include "ferncliff/ui/FernCommandIds.h"
+#include "ferncliff/ui/FernMainFrame.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/ui/HalvynDoc.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExternalOpen.h"
-#include "workspace/CellComboBox.h"
-#include "workspace/ListReportTable.h"
-#include "workspace/SubmitReport.h"
+#include "ui/CellComboBox.h"
+#include "ui/ListReportTable.h"
+#include "core/SubmitReport.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>

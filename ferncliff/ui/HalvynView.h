@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PadRecords.h"
-#include "workspace/ListPrinter.h"
-#include "workspace/ListViewBase.h"
+#include "ferncliff/core/PadRecords.h"
+#include "ui/ListPrinter.h"
+#include "ui/ListViewBase.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "AdCalculator.h"
+#include "quillmark/core/AdCalculator.h"
 
 #include "core/TextUtil.h"
 

@@ -1,4 +1,4 @@
-#include "AnswerClassifier.h"
+#include "quillmark/core/AnswerClassifier.h"
 
 #include "core/TextUtil.h"
 

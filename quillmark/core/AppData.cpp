@@ -1,4 +1,4 @@
-#include "AppData.h"
+#include "quillmark/core/AppData.h"
 
 #include "core/KeywordLists.h"
 #include "platform/ManualResetEvent.h"

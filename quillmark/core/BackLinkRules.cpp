@@ -1,7 +1,7 @@
-#include "BackLinkRules.h"
+#include "quillmark/core/BackLinkRules.h"
 
-#include "LinkServices.h"
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/LinkServices.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 

@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "quillmark/core/Records.h"
 
 // Each row names only the columns it fills; the others, and the run-time fields, start out zero.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,6 +1,6 @@
-#include "CalcHelpTexts.h"
+#include "quillmark/core/CalcHelpTexts.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 
 namespace {
 

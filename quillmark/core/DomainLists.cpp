@@ -1,4 +1,4 @@
-#include "DomainLists.h"
+#include "quillmark/core/DomainLists.h"
 
 // The lists of the website-details dialog, in the order the dialog shows them. The texts are the
 // program's own, misspellings included: projects store them and sites receive them as they are.

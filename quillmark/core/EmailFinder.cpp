@@ -1,6 +1,6 @@
-#include "EmailFinder.h"
+#include "quillmark/core/EmailFinder.h"
 
-#include "BackLinkRules.h"
+#include "quillmark/core/BackLinkRules.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 #include "core/WebQueries.h"

@@ -1,6 +1,6 @@
-#include "FormFiller.h"
+#include "quillmark/core/FormFiller.h"
 
-#include "AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Records.h"
+#include "quillmark/core/Records.h"
 #include "core/FieldMap.h"
 #include "core/FormElement.h"
 

@@ -1,4 +1,4 @@
-#include "LinkServices.h"
+#include "quillmark/core/LinkServices.h"
 
 #include "core/TextUtil.h"
 #include "platform/SettingsStore.h"

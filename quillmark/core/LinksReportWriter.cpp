@@ -1,4 +1,4 @@
-#include "LinksReportWriter.h"
+#include "quillmark/core/LinksReportWriter.h"
 
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"

@@ -1,4 +1,4 @@
-#include "ListExport.h"
+#include "quillmark/core/ListExport.h"
 
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"

@@ -1,4 +1,4 @@
-#include "PageInfo.h"
+#include "quillmark/core/PageInfo.h"
 
 #include "core/TextUtil.h"
 

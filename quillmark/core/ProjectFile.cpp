@@ -1,12 +1,12 @@
-#include "ProjectFile.h"
+#include "quillmark/core/ProjectFile.h"
 
-#include "AppData.h"
-#include "MessageBox.h"
-#include "ProjectOpen.h"
-#include "PropList.h"
-#include "Rc4.h"
-#include "TextUtil.h"
-#include "UrlParts.h"
+#include "quillmark/core/AppData.h"
+#include "core/MessageBox.h"
+#include "core/ProjectOpen.h"
+#include "core/PropList.h"
+#include "core/Rc4.h"
+#include "core/TextUtil.h"
+#include "core/UrlParts.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/quillmark/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkQueries.h"
 
 #include "core/WebQueries.h"
 

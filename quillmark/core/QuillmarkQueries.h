@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Records.h"
+#include "quillmark/core/Records.h"
 
 #include <string>
 

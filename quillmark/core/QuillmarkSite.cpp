@@ -1,11 +1,11 @@
-#include "QuillmarkSite.h"
+#include "quillmark/core/QuillmarkSite.h"
 
-#include "AnswerClassifier.h"
-#include "AppData.h"
+#include "quillmark/core/AnswerClassifier.h"
+#include "quillmark/core/AppData.h"
 #include "core/JobCounter.h"
 #include "core/TextUtil.h"
 #include "core/AnswerPhrases.h"
-#include "core/quillmark/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkQueries.h"
 
 #include <thread>
 

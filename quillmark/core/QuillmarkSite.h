@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormFiller.h"
-#include "Records.h"
+#include "quillmark/core/FormFiller.h"
+#include "quillmark/core/Records.h"
 #include "core/SubmitSite.h"
 
 #include <memory>

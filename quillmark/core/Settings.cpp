@@ -1,11 +1,11 @@
-#include "Settings.h"
+#include "quillmark/core/Settings.h"
 
-#include "AppData.h"
-#include "MessageBox.h"
-#include "PropList.h"
-#include "Rc4.h"
-#include "SettingsDocument.h"
-#include "TextUtil.h"
+#include "quillmark/core/AppData.h"
+#include "core/MessageBox.h"
+#include "core/PropList.h"
+#include "core/Rc4.h"
+#include "core/SettingsDocument.h"
+#include "core/TextUtil.h"
 #include "platform/SettingsStore.h"
 
 #include <algorithm>

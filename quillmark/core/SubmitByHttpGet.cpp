@@ -1,7 +1,7 @@
-#include "core/quillmark/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkQueries.h"
 
-#include "AppData.h"
-#include "Records.h"
+#include "quillmark/core/AppData.h"
+#include "quillmark/core/Records.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"

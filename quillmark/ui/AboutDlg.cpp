@@ -1,6 +1,6 @@
-#include "AboutDlg.h"
+#include "quillmark/ui/AboutDlg.h"
 
-#include "QuillmarkImages.h"
+#include "res/QuillmarkImages.h"
 #include "VersionStamp.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
-#include "AddLinkDlg.h"
+#include "quillmark/ui/AddLinkDlg.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 

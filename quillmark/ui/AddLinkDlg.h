@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/quillmark/Records.h"
+#include "quillmark/core/Records.h"
 
 #include <string>
 

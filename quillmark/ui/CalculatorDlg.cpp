@@ -1,7 +1,7 @@
-#include "CalculatorDlg.h"
+#include "quillmark/ui/CalculatorDlg.h"
 
-#include "QuillmarkImages.h"
-#include "core/quillmark/AppData.h"
+#include "res/QuillmarkImages.h"
+#include "quillmark/core/AppData.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdCalculator.h"
+#include "quillmark/core/AdCalculator.h"
 
 #include <map>
 

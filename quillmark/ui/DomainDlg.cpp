@@ -1,8 +1,8 @@
-#include "DomainDlg.h"
+#include "quillmark/ui/DomainDlg.h"
 
-#include "DomainLists.h"
-#include "HTMLGetDlg.h"
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/DomainLists.h"
+#include "quillmark/ui/HTMLGetDlg.h"
+#include "quillmark/core/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"

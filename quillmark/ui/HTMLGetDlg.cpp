@@ -1,4 +1,4 @@
-#include "HTMLGetDlg.h"
+#include "quillmark/ui/HTMLGetDlg.h"
 
 #include "core/MessageBox.h"
 #include "core/Messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageInfo.h"
+#include "quillmark/core/PageInfo.h"
 
 #include <atomic>
 #include <thread>

@@ -1,11 +1,11 @@
-#include "ItemView.h"
+#include "quillmark/ui/ItemView.h"
 
-#include "LinkListView.h"
-#include "MainFrame.h"
-#include "PPCView.h"
-#include "QuillmarkImages.h"
-#include "QuillmarkView.h"
-#include "TabWidths.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/PPCView.h"
+#include "res/QuillmarkImages.h"
+#include "quillmark/ui/QuillmarkView.h"
+#include "ui/TabWidths.h"
 
 #include <wx/app.h>
 #include <wx/imaglist.h>

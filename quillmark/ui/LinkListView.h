@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ListPrinter.h"
-#include "ListViewBase.h"
-#include "core/quillmark/Records.h"
-#include "workspace/ListExport.h"
+#include "ui/ListPrinter.h"
+#include "ui/ListViewBase.h"
+#include "quillmark/core/Records.h"
+#include "quillmark/core/ListExport.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ListViewBase.h"
-#include "core/quillmark/Records.h"
-#include "workspace/BrowseView.h"
+#include "ui/ListViewBase.h"
+#include "quillmark/core/Records.h"
+#include "ui/BrowseView.h"
 
 #include <chrono>
 #include <string>

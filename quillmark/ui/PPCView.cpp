@@ -1,9 +1,9 @@
-#include "PPCView.h"
+#include "quillmark/ui/PPCView.h"
 
-#include "CommandIds.h"
-#include "MainFrame.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/MainFrame.h"
 #include "core/TextUtil.h"
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 
 #include <wx/menu.h>
 #include <wx/toplevel.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListViewBase.h"
-#include "core/quillmark/Records.h"
+#include "ui/ListViewBase.h"
+#include "quillmark/core/Records.h"
 
 // The pay-per-click list "PPC Manage": one row per pay-per-click engine of the project, read-only.
 // A click shows the engine's advertiser page in the browser pane (or selects the tab that already

@@ -1,4 +1,4 @@
-#include "QuillmarkApp.h"
+#include "quillmark/ui/QuillmarkApp.h"
 
 // The version stamp sits in the file of the program's entry, which is always linked.
 #include "VersionStamp.h"

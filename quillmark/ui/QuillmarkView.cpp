@@ -1,11 +1,11 @@
-#include "QuillmarkView.h"
+#include "quillmark/ui/QuillmarkView.h"
 
-#include "CommandIds.h"
-#include "MainFrame.h"
-#include "ListReportTable.h"
-#include "QuillmarkDoc.h"
-#include "SubmitReport.h"
-#include "core/quillmark/AppData.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/MainFrame.h"
+#include "ui/ListReportTable.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "core/SubmitReport.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 

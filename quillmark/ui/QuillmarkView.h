@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CellComboBox.h"
-#include "ListPrinter.h"
-#include "ListViewBase.h"
-#include "core/quillmark/Records.h"
+#include "ui/CellComboBox.h"
+#include "ui/ListPrinter.h"
+#include "ui/ListViewBase.h"
+#include "quillmark/core/Records.h"
 
 #include <string>
 #include <vector>

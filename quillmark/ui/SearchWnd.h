@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BackLinkRules.h"
+#include "quillmark/core/BackLinkRules.h"
 
 #include <chrono>
 #include <cstddef>

@@ -12,11 +12,11 @@
 // processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
 // that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/AutoSubmitDlg.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
-#include "core/quillmark/QuillmarkSite.h"
+#include "quillmark/core/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"

@@ -7,14 +7,14 @@
 // calls; an interval beyond the period is time the loop could not get to its sources. The longest of them,
 // the next few, and the time until both jobs have ended are printed.
 
-#include "workspace/LinkListView.h"
-#include "workspace/LinkServices.h"
-#include "workspace/LinkWorkers.h"
-#include "workspace/SearchWnd.h"
-#include "core/quillmark/AppData.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/core/LinkServices.h"
+#include "quillmark/core/LinkWorkers.h"
+#include "quillmark/ui/SearchWnd.h"
+#include "quillmark/core/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
-#include "core/quillmark/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkQueries.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
 #include "tests/support/LoopbackServer.h"

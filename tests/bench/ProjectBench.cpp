@@ -1,7 +1,7 @@
 // Saving and loading a full project: 339 sites with states and 10,000 links.
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
-#include "core/quillmark/ProjectFile.h"
+#include "quillmark/core/ProjectFile.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"

@@ -3,12 +3,12 @@
 // browser (every element whose full text decides is still read, with the same text), and on whole
 // hidden submissions compared with submissions that read every text.
 
-#include "EngineTestSupport.h"
+#include "tests/core/EngineTestSupport.h"
 
-#include "core/quillmark/AnswerClassifier.h"
+#include "quillmark/core/AnswerClassifier.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
-#include "core/quillmark/QuillmarkSite.h"
+#include "quillmark/core/QuillmarkSite.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/PageSnapshot.h"
 

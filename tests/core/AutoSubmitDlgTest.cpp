@@ -1,12 +1,12 @@
 // The auto-submit dispatcher over loopback sites.
 
-#include "EngineTestSupport.h"
-#include "RepeatedTextSupport.h"
+#include "tests/core/EngineTestSupport.h"
+#include "tests/core/RepeatedTextSupport.h"
 
 #include "core/AutoSubmitDlg.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
-#include "core/quillmark/QuillmarkSite.h"
+#include "quillmark/core/QuillmarkSite.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>

@@ -1,12 +1,12 @@
 // The engine view in hidden submission windows, against fixture pages on a loopback server.
 
-#include "EngineTestSupport.h"
+#include "tests/core/EngineTestSupport.h"
 
 #include "core/BackgroundWork.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
-#include "core/quillmark/QuillmarkQueries.h"
-#include "core/quillmark/QuillmarkSite.h"
+#include "quillmark/core/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkSite.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -3,10 +3,10 @@
 // Support for the engine's tests: site records pointing at loopback fixture pages, a recorder of the
 // status messages the jobs post, and the fixture server itself.
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "tests/support/ClosedLoopbackPort.h"
 #include "core/Messages.h"
-#include "core/quillmark/Records.h"
+#include "quillmark/core/Records.h"
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"

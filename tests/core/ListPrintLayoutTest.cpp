@@ -2,7 +2,7 @@
 // rectangles of hidden, reordered and wide columns, pages too short for a row, and the paper in
 // layout units and on a device.
 
-#include "workspace/ListPrintLayout.h"
+#include "core/ListPrintLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the C-locale date under a German locale, and files that cannot be written.
 
 #include "tests/support/GermanLocale.h"
-#include "workspace/HtmlWriter.h"
-#include "workspace/SubmitReport.h"
+#include "core/HtmlWriter.h"
+#include "core/SubmitReport.h"
 
 #include <gtest/gtest.h>
 

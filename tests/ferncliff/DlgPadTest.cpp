@@ -1,8 +1,8 @@
 // The software-description dialog, run modally and driven as a user would, with "Get" fetching PAD
 // files from a loopback server.
 
-#include "ferncliff/DlgPad.h"
-#include "ferncliff/PadData.h"
+#include "ferncliff/ui/DlgPad.h"
+#include "ferncliff/core/PadData.h"
 
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"

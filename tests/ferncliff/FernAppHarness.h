@@ -4,7 +4,7 @@
 // FernAppHarnessMain.cpp): a test starts the program with StartProgram(), drives it by command events
 // and quits it with QuitProgram(), which closes the main window as the user would and runs the exit.
 
-#include "ferncliff/FerncliffApp.h"
+#include "ferncliff/ui/FerncliffApp.h"
 
 #include <chrono>
 #include <functional>

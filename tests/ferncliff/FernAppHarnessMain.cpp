@@ -1,11 +1,11 @@
-#include "FernAppHarness.h"
+#include "tests/ferncliff/FernAppHarness.h"
 
 #include "core/StopEvent.h"
 #include "core/MessageBox.h"
-#include "ferncliff/DlgPad.h"
-#include "ferncliff/FernMainFrame.h"
-#include "ferncliff/HalvynDoc.h"
-#include "ferncliff/PadData.h"
+#include "ferncliff/ui/DlgPad.h"
+#include "ferncliff/ui/FernMainFrame.h"
+#include "ferncliff/ui/HalvynDoc.h"
+#include "ferncliff/core/PadData.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 

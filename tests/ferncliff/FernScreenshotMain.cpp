@@ -3,12 +3,12 @@
 // a PNG file. Usage: ferncliff_screenshot <file.png>
 
 #include "core/TextUtil.h"
-#include "ferncliff/DlgPad.h"
-#include "ferncliff/FernMainFrame.h"
-#include "ferncliff/FerncliffApp.h"
-#include "ferncliff/HalvynDoc.h"
-#include "ferncliff/HalvynView.h"
-#include "ferncliff/PadData.h"
+#include "ferncliff/ui/DlgPad.h"
+#include "ferncliff/ui/FernMainFrame.h"
+#include "ferncliff/ui/FerncliffApp.h"
+#include "ferncliff/ui/HalvynDoc.h"
+#include "ferncliff/ui/HalvynView.h"
+#include "ferncliff/core/PadData.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/display.h>

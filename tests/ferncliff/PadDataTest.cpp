@@ -1,4 +1,4 @@
-#include "ferncliff/PadData.h"
+#include "ferncliff/core/PadData.h"
 #include "core/TextUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Fetching PAD files from a loopback server: real PAD files, error answers, stalls and hostile answers.
 
-#include "ferncliff/PadData.h"
-#include "ferncliff/PadImport.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadImport.h"
 
 #include "core/TextUtil.h"
 #include "platform/HttpClient.h"

@@ -1,6 +1,6 @@
-#include "ferncliff/PadData.h"
-#include "ferncliff/PadProjectFile.h"
-#include "ferncliff/PadSettings.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadProjectFile.h"
+#include "ferncliff/core/PadSettings.h"
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/PropInternal.h"
@@ -9,7 +9,7 @@
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
-#include "../platform/TempDir.h"
+#include "tests/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading PAD documents by element name, and copying what they hold into a software description.
 
-#include "ferncliff/PadData.h"
-#include "ferncliff/PadImport.h"
-#include "ferncliff/PadReader.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadImport.h"
+#include "ferncliff/core/PadReader.h"
 
 #include "core/TextUtil.h"
 

@@ -1,9 +1,9 @@
 #include "core/AnswerCodes.h"
 #include "core/TextUtil.h"
-#include "ferncliff/PadAnswerClassifier.h"
-#include "ferncliff/PadData.h"
-#include "ferncliff/PadFormFiller.h"
-#include "ferncliff/PadTriggers.h"
+#include "ferncliff/core/PadAnswerClassifier.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadFormFiller.h"
+#include "ferncliff/core/PadTriggers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ferncliff/PadRecords.h"
+#include "ferncliff/core/PadRecords.h"
 #include "core/TextUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Feeds plain project documents to the project loader: the input is enciphered first, so the loader's
 // own deciphering yields the fuzzer's bytes and the parser and the loading logic are both reached.
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
-#include "core/quillmark/ProjectFile.h"
+#include "quillmark/core/ProjectFile.h"
 #include "core/Rc4.h"
 
 #include <cstdlib>

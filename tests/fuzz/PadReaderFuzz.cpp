@@ -2,9 +2,9 @@
 // document that does not parse gives nothing; every value, and every field it fills, is valid UTF-8 and
 // ends inside its field.
 #include "core/TextUtil.h"
-#include "ferncliff/PadData.h"
-#include "ferncliff/PadImport.h"
-#include "ferncliff/PadReader.h"
+#include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadImport.h"
+#include "ferncliff/core/PadReader.h"
 
 #include <cstddef>
 #include <cstdint>

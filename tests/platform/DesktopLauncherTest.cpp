@@ -2,7 +2,7 @@
 // says when there is none, on a desktop of the test's own (applications and their choice in
 // folders of the test; the system's file types).
 
-#include "TempDir.h"
+#include "tests/platform/TempDir.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/ExternalOpen.h"
 

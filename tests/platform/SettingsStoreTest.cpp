@@ -1,5 +1,5 @@
 #include "platform/SettingsStore.h"
-#include "TempDir.h"
+#include "tests/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 

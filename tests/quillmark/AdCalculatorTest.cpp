@@ -1,7 +1,7 @@
 // The advertising calculators without their window: which inputs must be filled, the formulas, the
 // results of zero divisors, and numbers read and written in the C locale whatever the user's is.
 
-#include "workspace/AdCalculator.h"
+#include "quillmark/core/AdCalculator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/quillmark/AnswerClassifier.h"
+#include "quillmark/core/AnswerClassifier.h"
 #include "core/TextUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"
 

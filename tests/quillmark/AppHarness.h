@@ -5,7 +5,7 @@
 // program with StartProgram(), drives it by command events, and quits it with QuitProgram(), which
 // closes the main window as the user would and runs what the program runs at exit.
 
-#include "workspace/QuillmarkApp.h"
+#include "quillmark/ui/QuillmarkApp.h"
 
 #include <chrono>
 #include <functional>

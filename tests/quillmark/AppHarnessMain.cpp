@@ -1,12 +1,12 @@
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
-#include "workspace/ItemView.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
+#include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -1,22 +1,22 @@
 // Start-up, New, Open, Save and exit of the real program, driven by its command events.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/Rc4.h"
-#include "core/quillmark/Settings.h"
+#include "quillmark/core/Settings.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/ManualResetEvent.h"
-#include "workspace/CommandIds.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/ItemView.h"
-#include "workspace/LinkListView.h"
-#include "workspace/PPCView.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/ui/PPCView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/menu.h>
 #include <wx/notebook.h>

@@ -3,10 +3,10 @@
 #include "tests/core/EngineTestSupport.h"
 
 #include "core/IEView.h"
-#include "core/quillmark/QuillmarkSite.h"
+#include "quillmark/core/QuillmarkSite.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/PageSnapshot.h"
-#include "workspace/BrowseView.h"
+#include "ui/BrowseView.h"
 
 #include <wx/frame.h>
 

@@ -3,19 +3,19 @@
 // brought to rest before New, Open and exit release the project's records. Every site is a page of
 // the loopback fixture.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 
 #include "core/AutoSubmitDlg.h"
 #include "core/IEView.h"
 #include "platform/BrowserAdapter.h"
 #include "platform/PageSnapshot.h"
-#include "workspace/BrowseView.h"
-#include "workspace/CommandIds.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "ui/BrowseView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/stattext.h>
 #include <wx/uiaction.h>

@@ -1,4 +1,4 @@
-#include "core/quillmark/Records.h"
+#include "quillmark/core/Records.h"
 #include "core/TextUtil.h"
 
 #include <gtest/gtest.h>

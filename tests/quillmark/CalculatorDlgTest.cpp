@@ -2,12 +2,12 @@
 // pages computing as their fields change, the help text of the focused field, and its end with the
 // main window.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
-#include "workspace/CalculatorDlg.h"
-#include "workspace/CommandIds.h"
-#include "workspace/MainFrame.h"
+#include "quillmark/core/AppData.h"
+#include "quillmark/ui/CalculatorDlg.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/MainFrame.h"
 
 #include <wx/notebook.h>
 #include <wx/stattext.h>

@@ -1,10 +1,10 @@
 // The website-details dialog on its own, run modally as the program runs it.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
-#include "workspace/DomainDlg.h"
+#include "quillmark/ui/DomainDlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -1,6 +1,6 @@
-#include "core/quillmark/AppData.h"
-#include "workspace/CalcHelpTexts.h"
-#include "workspace/DomainLists.h"
+#include "quillmark/core/AppData.h"
+#include "quillmark/core/CalcHelpTexts.h"
+#include "quillmark/core/DomainLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/quillmark/AppData.h"
-#include "core/quillmark/FormFiller.h"
+#include "quillmark/core/AppData.h"
+#include "quillmark/core/FormFiller.h"
 #include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 

@@ -1,13 +1,13 @@
 // "Get From Web" in the website-details dialog: the page read from loopback servers through the
 // progress dialog, and what reaches the dialog's fields.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/HTMLGetDlg.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "quillmark/ui/HTMLGetDlg.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

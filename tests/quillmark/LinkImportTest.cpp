@@ -1,6 +1,6 @@
 // Reading a text file of links.
 
-#include "workspace/LinkImport.h"
+#include "quillmark/core/LinkImport.h"
 
 #include "core/TextUtil.h"
 #include "tests/platform/TempDir.h"

@@ -1,25 +1,25 @@
 // The link jobs through Quillmark's main window: back-link search, link checks, the links report and the
 // page-rank update of the sites, their timers and messages, Stop, and New while they run.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
-#include "core/quillmark/QuillmarkQueries.h"
+#include "quillmark/core/QuillmarkQueries.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
-#include "workspace/CommandIds.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/ItemView.h"
-#include "workspace/LinkListView.h"
-#include "workspace/LinkServices.h"
-#include "workspace/LinkWorkers.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
-#include "workspace/SearchWnd.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/core/LinkServices.h"
+#include "quillmark/core/LinkWorkers.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
+#include "quillmark/ui/SearchWnd.h"
 
 #include <gtest/gtest.h>
 

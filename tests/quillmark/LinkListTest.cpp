@@ -1,25 +1,25 @@
 // The link list: its columns, the link dialog, deleting and cutting, opening links, import and export,
 // and the messages of link jobs, driven in Quillmark's real main window.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScreenPixels.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/NotifyTarget.h"
-#include "workspace/AddLinkDlg.h"
-#include "workspace/CommandIds.h"
-#include "workspace/ItemView.h"
-#include "workspace/ListPrinter.h"
-#include "workspace/LinkListView.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "quillmark/ui/AddLinkDlg.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/ItemView.h"
+#include "ui/ListPrinter.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

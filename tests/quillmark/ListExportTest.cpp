@@ -1,6 +1,6 @@
 // The list export's four formats over one small list.
 
-#include "workspace/ListExport.h"
+#include "quillmark/core/ListExport.h"
 
 #include "core/MessageBox.h"
 #include "platform/AtomicFile.h"

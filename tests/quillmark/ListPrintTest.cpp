@@ -2,17 +2,17 @@
 // dialog to its file printer with the pages the preview showed (upright and across), the project's
 // title at print time, and a list without rows.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "tests/support/GtkPrintToFile.h"
-#include "workspace/CommandIds.h"
-#include "workspace/ItemView.h"
-#include "workspace/LinkListView.h"
-#include "workspace/ListPrinter.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/LinkListView.h"
+#include "ui/ListPrinter.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>

@@ -1,21 +1,21 @@
 // The main window: menus and keys, toolbar, status bar, command routing and the job timers.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/FileDialogProbe.h"
-#include "workspace/AboutDlg.h"
-#include "workspace/CommandIds.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/InternetOptionDlg.h"
-#include "workspace/ItemView.h"
-#include "workspace/MainFrame.h"
-#include "workspace/PPCView.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
-#include "workspace/TabWidths.h"
-#include "workspace/BrowseView.h"
+#include "quillmark/ui/AboutDlg.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "ui/InternetOptionDlg.h"
+#include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/PPCView.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
+#include "ui/TabWidths.h"
+#include "ui/BrowseView.h"
 
 #include <wx/accel.h>
 #include <wx/gauge.h>

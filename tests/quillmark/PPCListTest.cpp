@@ -2,20 +2,20 @@
 // and Down, Copy with its clipboard failures, Find, sorting and "Open in Browser". Every engine's page
 // is a page of a loopback server of the test.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 #include "tests/support/LoopbackServer.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/IEView.h"
 #include "platform/BrowserAdapter.h"
 #include "core/TextUtil.h"
-#include "workspace/BrowseView.h"
-#include "workspace/CommandIds.h"
-#include "workspace/ItemView.h"
-#include "workspace/ListClipboard.h"
-#include "workspace/MainFrame.h"
-#include "workspace/PPCView.h"
-#include "workspace/QuillmarkDoc.h"
+#include "ui/BrowseView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/ItemView.h"
+#include "ui/ListClipboard.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/PPCView.h"
+#include "quillmark/ui/QuillmarkDoc.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

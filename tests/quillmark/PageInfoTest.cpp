@@ -1,6 +1,6 @@
 // Reading the website's own page: the values a page gives, and fetching it from loopback servers.
 
-#include "workspace/PageInfo.h"
+#include "quillmark/core/PageInfo.h"
 
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "core/quillmark/ProjectFile.h"
+#include "quillmark/core/ProjectFile.h"
 #include "core/ProjectOpen.h"
 #include "core/PropInternal.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
-#include "ProjectDataFixture.h"
-#include "../platform/TempDir.h"
+#include "tests/quillmark/ProjectDataFixture.h"
+#include "tests/platform/TempDir.h"
 #include "platform/AtomicFile.h"
 
 #include <sys/stat.h>

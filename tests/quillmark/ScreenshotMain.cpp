@@ -3,18 +3,18 @@
 // as a PNG file. Usage: quillmark_screenshot <file.png> [--print-preview]; with --print-preview the
 // picture is the site list's print preview window instead.
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/IEView.h"
 #include "core/TextUtil.h"
 #include "tests/support/LoopbackServer.h"
-#include "workspace/BrowseView.h"
-#include "workspace/DomainDlg.h"
-#include "workspace/ItemView.h"
-#include "workspace/ListPrinter.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkApp.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "ui/BrowseView.h"
+#include "quillmark/ui/DomainDlg.h"
+#include "quillmark/ui/ItemView.h"
+#include "ui/ListPrinter.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkApp.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/choice.h>
 #include <wx/display.h>

@@ -1,15 +1,15 @@
 // The site list: finding, sorting, selecting, stepping and its context menus.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/RealInput.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
-#include "workspace/CommandIds.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/fdrepdlg.h>
 #include <wx/uiaction.h>

@@ -1,16 +1,16 @@
 // The state editor of the site list, driven by real mouse clicks and keys: its entries, its place
 // over the cell, the keys, a pick from its list, losing the focus, and the project's modified flag.
 
-#include "AppHarness.h"
-#include "StateEditorChecks.h"
+#include "tests/quillmark/AppHarness.h"
+#include "tests/support/StateEditorChecks.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
-#include "workspace/CellComboBox.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "ui/CellComboBox.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/uiaction.h>
 

@@ -4,15 +4,15 @@
 // file a bare name gives is replaced, a folder that cannot take the file and a report that no
 // application opens.
 
-#include "AppHarness.h"
+#include "tests/quillmark/AppHarness.h"
 
-#include "core/quillmark/AppData.h"
+#include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
-#include "workspace/CommandIds.h"
-#include "workspace/MainFrame.h"
-#include "workspace/QuillmarkDoc.h"
-#include "workspace/QuillmarkView.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/filedlg.h>
 

@@ -1,4 +1,4 @@
-#include "FileDialogProbe.h"
+#include "tests/support/FileDialogProbe.h"
 
 #include <wx/filedlg.h>
 

@@ -1,6 +1,6 @@
-#include "RealInput.h"
+#include "tests/support/RealInput.h"
 
-#include "GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 #include <wx/defs.h>
 #include <wx/uiaction.h>

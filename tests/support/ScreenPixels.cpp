@@ -1,4 +1,4 @@
-#include "ScreenPixels.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <gdk/gdk.h>
 

@@ -1,9 +1,9 @@
-#include "StateEditorChecks.h"
+#include "tests/support/StateEditorChecks.h"
 
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealInput.h"
-#include "workspace/CellComboBox.h"
-#include "workspace/ListViewBase.h"
+#include "ui/CellComboBox.h"
+#include "ui/ListViewBase.h"
 
 #include <wx/uiaction.h>
 

@@ -1,4 +1,4 @@
-#include "UpdaterTestSupport.h"
+#include "tests/updater/UpdaterTestSupport.h"
 #include "updater/CabExtractor.h"
 
 #include <ctime>

@@ -2,7 +2,7 @@
 
 #include "updater/UpdaterConfig.h"
 #include "platform/SettingsStore.h"
-#include "../platform/TempDir.h"
+#include "tests/platform/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UpdaterTestSupport.h"
+#include "tests/updater/UpdaterTestSupport.h"
 #include "VersionStamp.h"
 #include "platform/VersionStampReader.h"
 #include "updater/WebUpdater.h"

@@ -1,4 +1,4 @@
-#include "UpdaterTestSupport.h"
+#include "tests/updater/UpdaterTestSupport.h"
 #include "VersionStamp.h"
 #include "core/MessageBox.h"
 #include "platform/SettingsStore.h"
