@@ -3,7 +3,7 @@
 // Helpers of the updater tests: files, cabinets made with gcab, a signing key and a loopback
 // update server.
 
-#include "../platform/TempDir.h"
+#include "tests/platform/TempDir.h"
 #include "VersionStamp.h"
 
 #include <atomic>
@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,10 @@ public:
         if (m_port <= 0)
             throw std::runtime_error("cannot bind the test server");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // A stop before the accept loop is up would be lost, leaving the loop to wait for ever: the
+        // server is stopped only once listen_after_bind has set is_running.
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~CTestUpdateServer()
     {
