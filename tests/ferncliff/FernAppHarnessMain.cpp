@@ -169,7 +169,7 @@ CMainFrame* Frame()
 
 CHalvynDoc* Doc()
 {
-    return App().GetDocManager() ? App().GetDocManager()->GetProjectDoc() : nullptr;
+    return App().GetDocManager() ? dynamic_cast<CHalvynDoc*>(App().GetDocManager()->GetProjectDoc()) : nullptr;
 }
 
 CHalvynView* SiteList()

@@ -185,7 +185,7 @@ CMainFrame* Frame()
 
 CQuillmarkDoc* Doc()
 {
-    return App().GetDocManager() ? App().GetDocManager()->GetProjectDoc() : nullptr;
+    return App().GetDocManager() ? dynamic_cast<CQuillmarkDoc*>(App().GetDocManager()->GetProjectDoc()) : nullptr;
 }
 
 CQuillmarkView* SiteList()
