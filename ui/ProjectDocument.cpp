@@ -27,16 +27,21 @@ CProjectDocument::CProjectDocument(const ProjectFileType& fileType)
 {
 }
 
+wxWindow* CProjectDocument::GetProjectWindow() const
+{
+    wxView* view = GetFirstView();
+    return view ? view->GetFrame() : nullptr;
+}
+
 void CProjectDocument::SetProjectTitle(const std::string& title)
 {
     SetTitle(wxString::FromUTF8(title));
-    ShowTitle();
+    OnChangeFilename(true);
 }
 
-void CProjectDocument::OnChangeFilename(bool notifyViews)
+void CProjectDocument::OnChangeFilename(bool)
 {
-    wxDocument::OnChangeFilename(notifyViews);
-    ShowTitle();
+    wxDocument::OnChangeFilename(true);
 }
 
 void CProjectDocument::RememberFile(const std::string& path)

@@ -53,6 +53,7 @@ public:
     // Asks whether to save a modified project: Yes saves, No goes on with the project still marked
     // modified (a New or Open that is then cancelled leaves it as it was), Cancel stops.
     bool OnSaveModified() override;
+    // The views are told of every change of the file's name, and they show the title in the main window.
     void OnChangeFilename(bool notifyViews) override;
     // The document title; the main window shows it.
     void SetProjectTitle(const std::string& title);
@@ -75,11 +76,10 @@ protected:
     // The project that has just taken the old one's place is shown under its title, its keyword lists
     // built.
     virtual void ShowProject() = 0;
-    // The main window: the parent of the document's questions, and where its title shows.
-    virtual wxWindow* GetProjectWindow() const = 0;
-    virtual void ShowTitle() = 0;
 
 private:
+    // The main window, the frame of the views: the parent of the document's questions.
+    wxWindow* GetProjectWindow() const;
     void RememberFile(const std::string& path);
 
     const ProjectFileType& m_fileType;

@@ -69,17 +69,6 @@ CHalvynView* CHalvynDoc::GetSiteList() const
     return frame ? frame->GetSiteList() : nullptr;
 }
 
-wxWindow* CHalvynDoc::GetProjectWindow() const
-{
-    return GetMainFrame();
-}
-
-void CHalvynDoc::ShowTitle()
-{
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdateTitle();
-}
-
 void CHalvynDoc::ReleaseRecordHolders()
 {
     if (CMainFrame* frame = GetMainFrame())

@@ -31,6 +31,4 @@ protected:
     // The site list is filled again for the project, whose title is the program's name from the
     // description.
     void ShowProject() override;
-    wxWindow* GetProjectWindow() const override;
-    void ShowTitle() override;
 };

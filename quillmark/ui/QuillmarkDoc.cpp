@@ -37,17 +37,6 @@ CMainFrame* CQuillmarkDoc::GetMainFrame() const
     return view ? view->GetMainFrame() : nullptr;
 }
 
-wxWindow* CQuillmarkDoc::GetProjectWindow() const
-{
-    return GetMainFrame();
-}
-
-void CQuillmarkDoc::ShowTitle()
-{
-    if (CMainFrame* frame = GetMainFrame())
-        frame->UpdateTitle();
-}
-
 void CQuillmarkDoc::ReleaseRecordHolders()
 {
     if (CMainFrame* frame = GetMainFrame())

@@ -28,6 +28,4 @@ protected:
     void ReleaseRecordHolders() override;
     // The lists are made again for the project, whose title is the website's host name.
     void ShowProject() override;
-    wxWindow* GetProjectWindow() const override;
-    void ShowTitle() override;
 };
