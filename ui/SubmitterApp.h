@@ -47,7 +47,7 @@ public:
     std::string RecentFilePath() const;
 
 protected:
-    // Loads the settings (and the texts they name); 0, or the program does not start.
+    // Makes the program's fixed texts, then loads its settings; 0, or the program does not start.
     virtual int LoadProgramSettings() = 0;
     virtual void SaveProgramSettings() = 0;
     virtual wxFrame* CreateMainFrame(wxDocManager* manager) = 0;
