@@ -1,45 +1,34 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
-#include <wx/docview.h>
+#include "ui/ProjectDocument.h"
 
 class CHalvynView;
 class CMainFrame;
 
-// Ferncliff's project document. Its data are g_padData; the document object lives as long as the main
-// window and every New and Open replaces the project in it.
-class CHalvynDoc : public wxDocument {
+// Ferncliff's project document. Its data are g_padData; a new project is described in the software
+// description dialog.
+class CHalvynDoc : public CProjectDocument {
     wxDECLARE_DYNAMIC_CLASS(CHalvynDoc);
 
 public:
-    CHalvynDoc() = default;
+    // "Halvyn File (*.PAD)": "*.PAD" and "*.pad" both match; a name without the extension gets ".PAD".
+    static const ProjectFileType kFileType;
 
-    // The description dialog for a new project works on a draft: Cancel leaves the open project as it
-    // was (records, rows, texts, path, title), OK replaces it.
-    bool OnNewDocument() override;
-    // False, with the open project whole and its path not remembered, when the file cannot be read,
-    // or cannot be deciphered and parsed ("Data error!").
-    bool OnOpenDocument(const wxString& path) override;
-    // The path is remembered only once the project is saved under it.
-    bool OnSaveDocument(const wxString& path) override;
-    bool SaveAs() override;
-    bool SaveAsPath(const wxString& chosen);
-    // The path a chosen name is saved under: with ".PAD" unless it already ends in ".pad" of any case.
-    static wxString WithProjectExtension(const wxString& chosen);
+    CHalvynDoc();
 
-    // Asks where to save: the folder and file name offered, the chosen path back (empty: cancelled).
-    using SavePathChooser = std::function<wxString(wxWindow* parent, const wxString& folder, const wxString& name)>;
-    static void SetSavePathChooser(SavePathChooser chooser);
-    bool OnSaveModified() override;
-    void OnChangeFilename(bool notifyViews) override;
+    std::span<char> RememberedFileField() override;
 
     CMainFrame* GetMainFrame() const;
     CHalvynView* GetSiteList() const;
-    // The document title is the program's name from the description; the main window shows it.
-    void SetProjectTitle(const std::string& title);
 
-private:
-    void ReleaseRecordHolders();
+protected:
+    // The description dialog works on a draft: Cancel leaves the open project as it was (records,
+    // rows, texts, path, title), OK replaces it.
+    bool MakeNewProject() override;
+    int ReadProjectFile(const std::string& path, const std::function<void()>& releaseHolders) override;
+    int WriteProjectFile(const std::string& path) override;
+    void ReleaseRecordHolders() override;
+    // The site list is filled again for the project, whose title is the program's name from the
+    // description.
+    void ShowProject() override;
 };

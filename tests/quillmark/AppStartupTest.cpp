@@ -189,7 +189,7 @@ TEST_F(QuillmarkRun, SavedProjectReopensWithItsStatesAtTheNextStart)
     EXPECT_EQ(SiteList()->GetItemText(RowOf("Aardvark"), CQuillmarkView::COL_STATE), "");
 
     // The recent-file list is kept beside the settings and shown in the project menu before "E&xit".
-    std::ifstream recent(CQuillmarkApp::RecentFilePath());
+    std::ifstream recent(App().RecentFilePath());
     std::string contents((std::istreambuf_iterator<char>(recent)), std::istreambuf_iterator<char>());
     EXPECT_NE(contents.find(path), std::string::npos);
     wxMenu* project = Frame()->GetMenuBar()->GetMenu(0);
@@ -681,6 +681,82 @@ TEST_F(QuillmarkRun, SaveAsOfABareNameAddsTheProjectExtension)
     EXPECT_EQ(offered, "proj1.qmk");
     EXPECT_EQ(std::filesystem::last_write_time(saved), written);
     EXPECT_TRUE(Doc()->IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// Answers Save As with the path (empty: cancelled) while it exists; the names offered are kept.
+class SaveAsAnswer {
+public:
+    explicit SaveAsAnswer(std::string path)
+    {
+        CQuillmarkDoc::SetSavePathChooser([this, path](wxWindow*, const wxString&, const wxString& name) {
+            offered.push_back(name.utf8_string());
+            return wxString::FromUTF8(path);
+        });
+    }
+    ~SaveAsAnswer() { CQuillmarkDoc::SetSavePathChooser(nullptr); }
+
+    std::vector<std::string> offered;
+};
+
+// A save that fails leaves the project's file, the one the next start opens, and the titles as they
+// were.
+TEST_F(QuillmarkRun, FailedSaveKeepsThePathAndTheTitle)
+{
+    StartNewProject();
+    const std::string kept = TestFolder() + "/kept-path.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(kept)));
+    Doc()->Modify(true);
+    const wxString frameTitle = Frame()->GetTitle();
+    RecordedMessages().clear();
+    {
+        SaveAsAnswer answer(TestFolder() + "/no-such-folder/elsewhere");
+        DialogAnswerer answers(NoDialogExpected());
+        SendCommand(wxID_SAVEAS);
+    }
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_STREQ(g_appData.m_szUserFile, kept.c_str());
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), kept);
+    EXPECT_EQ(Doc()->GetTitle(), "www.shop.example.test");
+    EXPECT_EQ(Frame()->GetTitle(), frameTitle);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(App().GetDocManager()->GetHistoryFilesCount(), 0u);
+
+    // The next start opens the project that was saved, without a word.
+    ASSERT_TRUE(QuitProgram(wxID_NO));
+    BeginNewRun(false);
+    DialogAnswerer answers(NoDialogExpected());
+    ASSERT_TRUE(StartProgram());
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), kept);
+}
+
+// Save As of a project never saved offers its title as the file name, made fit to be one.
+TEST_F(QuillmarkRun, SaveAsOffersTheTitleAsAFileName)
+{
+    StartNewProject();
+    const struct {
+        const char* title;
+        const char* offered;
+    } cases[] = {
+        {"www.shop.example.test", "www.shop.example.test.qmk"},
+        {"shop.example.test/path", "shop.example.test_path.qmk"},
+        {"tab\there\x1f\x7f", "tab_here__.qmk"},
+        {"named.QMK", "named.QMK"},
+        {"", ""},
+    };
+    SaveAsAnswer cancel("");
+    for (const auto& c : cases) {
+        Doc()->SetProjectTitle(c.title);
+        EXPECT_FALSE(Doc()->SaveAs()) << c.title;
+    }
+    ASSERT_EQ(cancel.offered.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cancel.offered[i], cases[i].offered) << cases[i].title;
+    EXPECT_TRUE(Doc()->GetFilename().empty());
 }
 
 }  // namespace
