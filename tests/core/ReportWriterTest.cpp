@@ -189,7 +189,7 @@ TEST(SubmitReport, ListsDetailsAndRowsEscapedWithMessagesOfErrorRowsOnly)
 TEST(SubmitReport, DatesAreTheSameUnderAGermanLocale)
 {
     ScopedGermanLocale german;
-    ASSERT_TRUE(german.ok) << "the de_DE.UTF-8 locale could not be made";
+    ASSERT_TRUE(german.ok) << "the test locale was not built in " TEST_LOCPATH;
     // The locale is in effect: the C library's own formatting now speaks German.
     const std::time_t when = SampleTime();
     std::tm local{};
