@@ -208,6 +208,69 @@ void CListViewBase::SelectForContextMenu(long row)
         SelectAndFocus(row);
 }
 
+long CListViewBase::RowOfRecord(const void* record, long row) const
+{
+    if (!record)
+        return -1;
+    if (row >= 0 && row < GetItemCount() && RowRecord(row) == record)
+        return row;
+    for (long r = 0; r < GetItemCount(); ++r)
+        if (RowRecord(r) == record)
+            return r;
+    return -1;
+}
+
+void CListViewBase::BindListCommands(const ListCommandIds& ids)
+{
+    m_commands = ids;
+    for (int id : {int(wxID_FIND), ids.findNext, ids.selectAll, ids.invertSelection, ids.up, ids.down}) {
+        Bind(wxEVT_MENU, &CListViewBase::OnListCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CListViewBase::OnUpdateListCommand, this, id);
+    }
+}
+
+void CListViewBase::OnListCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == wxID_FIND)
+        OpenFindDialog();
+    else if (id == m_commands.findNext)
+        FindNext();
+    else if (id == m_commands.selectAll)
+        SelectAllRows();
+    else if (id == m_commands.invertSelection)
+        InvertSelection();
+    else if (id == m_commands.up)
+        OnUp();
+    else if (id == m_commands.down)
+        OnDown();
+    else
+        event.Skip();
+}
+
+void CListViewBase::OnUpdateListCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(event.GetId() != m_commands.findNext || CanFindNext());
+}
+
+void CListViewBase::OnUp()
+{
+    const long row = StepSelection(-1);
+    if (row != -1)
+        ShowRow(row, false);
+}
+
+void CListViewBase::OnDown()
+{
+    const long row = StepSelection(1);
+    if (row != -1)
+        ShowRow(row, false);
+}
+
+void CListViewBase::ShowRow(long, bool)
+{
+}
+
 std::string CListViewBase::CellText(long row, int column) const
 {
     return GetItemText(row, column).utf8_string();

@@ -14,6 +14,15 @@ public:
     virtual void SetActiveView(wxWindow* view) = 0;
 };
 
+// The program's ids of the commands every list answers alike; Find is wxID_FIND in every program.
+struct ListCommandIds {
+    int findNext = 0;
+    int selectAll = 0;
+    int invertSelection = 0;
+    int up = 0;
+    int down = 0;
+};
+
 // A report list whose rows carry a pointer to their record (owned by the project data) as item data.
 // It holds what every list of the main window does alike: finding text, selecting, stepping the
 // selection, sorting on a header click and the find dialog.
@@ -51,6 +60,15 @@ public:
     // A right-click on the row (or on no row, -1): the first selected row loses its selection (only
     // that one) and the clicked row is selected and focused.
     void SelectForContextMenu(long row);
+    // The row that holds the record: the given row when it does, else the first that does; -1 for none.
+    long RowOfRecord(const void* record, long row) const;
+
+    // Find, Find Next, Select All, Invert Selection, Up and Down under the program's ids, answered by
+    // the list itself; Find Next is enabled while the find dialog has a text.
+    void BindListCommands(const ListCommandIds& ids);
+    // Up and Down: the selection steps one row (StepSelection) and the row is shown (ShowRow).
+    void OnUp();
+    void OnDown();
 
     // The text a cell stands for: the list's text, or what a list that leaves its hidden columns blank
     // keeps for them. Find and sorting compare these texts.
@@ -83,12 +101,17 @@ public:
     wxPoint ItemPointToScreen(const wxPoint& itemPoint) const;
 
 protected:
+    // Shows the row's page in the browser pane, in the selected tab or in a new one; nothing for a list
+    // whose rows have no page.
+    virtual void ShowRow(long row, bool newTab);
     // Tells the main window that this list is now the one commands go to first.
     void BecomeActive();
     // Runs a search of the find dialog and shows "Not found!" when nothing matches.
     void SearchFromDialog(bool skipCurrent);
 
 private:
+    void OnListCommand(wxCommandEvent& event);
+    void OnUpdateListCommand(wxUpdateUIEvent& event);
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnColumnClick(wxListEvent& event);
     // Seen before the lists' own click handlers: notes the clicked row, or selects the range of a
@@ -104,6 +127,7 @@ private:
     long m_anchorRow = -1;
     bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
+    ListCommandIds m_commands;
     std::unique_ptr<wxFindReplaceData> m_findData;
     wxFindReplaceDialog* m_findDialog = nullptr;
 };

@@ -10,10 +10,7 @@
 
 namespace {
 
-const int kCommands[] = {
-    wxID_COPY, wxID_FIND, ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN,
-    ID_OPEN_IN_BROWSER, ID_PPC_OPEN_IN_NEW_WINDOW, ID_OPEN_IN_NEW_WINDOW,
-};
+const int kCommands[] = {wxID_COPY, ID_OPEN_IN_BROWSER, ID_PPC_OPEN_IN_NEW_WINDOW, ID_OPEN_IN_NEW_WINDOW};
 
 }  // namespace
 
@@ -25,9 +22,10 @@ CPPCView::CPPCView(wxWindow* parent, wxWindowID id)
     rows->Bind(wxEVT_LEFT_DOWN, &CPPCView::OnLButtonDown, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &CPPCView::OnLButtonDblClk, this);
     rows->Bind(wxEVT_RIGHT_DOWN, &CPPCView::OnRButtonDown, this);
+    BindListCommands({ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN});
     for (int command : kCommands) {
         Bind(wxEVT_MENU, &CPPCView::OnCommand, this, command);
-        Bind(wxEVT_UPDATE_UI, &CPPCView::OnUpdateCommand, this, command);
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, command);
     }
 }
 
@@ -111,16 +109,6 @@ void CPPCView::OnRButtonDown(wxMouseEvent& event)
     PopupMenu(&menu, event.GetPosition());
 }
 
-void CPPCView::OnUp()
-{
-    ShowRow(StepSelection(-1), false);
-}
-
-void CPPCView::OnDown()
-{
-    ShowRow(StepSelection(1), false);
-}
-
 void CPPCView::OnOpenInNewWindow()
 {
     ShowRow(FirstSelected(), true);
@@ -132,24 +120,6 @@ void CPPCView::OnCommand(wxCommandEvent& event)
     case wxID_COPY:
         CopySelectedRows();
         break;
-    case wxID_FIND:
-        OpenFindDialog();
-        break;
-    case ID_EDIT_FINDNEXT:
-        FindNext();
-        break;
-    case ID_EDIT_SELECTALL:
-        SelectAllRows();
-        break;
-    case ID_EDIT_INVERTSELECTION:
-        InvertSelection();
-        break;
-    case ID_UP:
-        OnUp();
-        break;
-    case ID_DOWN:
-        OnDown();
-        break;
     case ID_OPEN_IN_BROWSER:
         OpenSelectedInBrowser();
         break;
@@ -160,9 +130,4 @@ void CPPCView::OnCommand(wxCommandEvent& event)
     default:
         event.Skip();
     }
-}
-
-void CPPCView::OnUpdateCommand(wxUpdateUIEvent& event)
-{
-    event.Enable(event.GetId() != ID_EDIT_FINDNEXT || CanFindNext());
 }

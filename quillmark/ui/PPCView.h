@@ -22,17 +22,13 @@ public:
     // A click on the row: the tab that already shows its page is selected (true: the click ends
     // there); otherwise the page is shown in the selected tab, or in a first one.
     bool ClickRow(long row);
-    // Moves the selection one row up or down and shows that row's page in the browser pane.
-    void OnUp();
-    void OnDown();
     // The first selected row's page in a new tab.
     void OnOpenInNewWindow();
 
 private:
-    void ShowRow(long row, bool newTab);
+    void ShowRow(long row, bool newTab) override;
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
     void OnRButtonDown(wxMouseEvent& event);
     void OnCommand(wxCommandEvent& event);
-    void OnUpdateCommand(wxUpdateUIEvent& event);
 };
