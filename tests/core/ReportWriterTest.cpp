@@ -206,7 +206,7 @@ TEST(SubmitReport, WritesTheFileOrFailsWithoutOne)
     TempFolder folder;
     const fs::path path = folder.path / "shop.HTM";
     ASSERT_TRUE(WriteSubmitReportFile(path.string(), SmallReport(), "Un-Submit", "Submit-Error"));
-    EXPECT_EQ(ReadFile(path), kSmallReport);
+    EXPECT_EQ(ReadFile(path), std::string(kSmallReport) + "</table>\n");
 
     const fs::path notAFolder = folder.path / "plain-file";
     std::ofstream(notAFolder) << "x";
