@@ -5,6 +5,7 @@
 #include "platform/ExternalOpen.h"
 #include "core/TextUtil.h"
 
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -269,6 +270,49 @@ void CListViewBase::OnDown()
 
 void CListViewBase::ShowRow(long, bool)
 {
+}
+
+void CListViewBase::BindRowMouse()
+{
+    m_rows->Bind(wxEVT_LEFT_DOWN, &CListViewBase::OnRowsLeftDown, this);
+    m_rows->Bind(wxEVT_LEFT_DCLICK, &CListViewBase::OnRowsDoubleClick, this);
+    m_rows->Bind(wxEVT_RIGHT_DOWN, &CListViewBase::OnRowsRightDown, this);
+}
+
+bool CListViewBase::ClickRow(long, int)
+{
+    return false;
+}
+
+void CListViewBase::FillContextMenu(long, wxMenu&)
+{
+}
+
+void CListViewBase::OnRowsLeftDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    int column = -1;
+    const long row = HitTestCell(event.GetPosition(), &column);
+    if (!ClickRow(row, column))
+        event.Skip();
+}
+
+void CListViewBase::OnRowsDoubleClick(wxMouseEvent& event)
+{
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row != -1)
+        ShowRow(row, true);
+    event.Skip();
+}
+
+void CListViewBase::OnRowsRightDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    wxMenu menu;
+    FillContextMenu(HitTestCell(event.GetPosition(), nullptr), menu);
+    // The list converts its client points as its rows window does.
+    if (menu.GetMenuItemCount() > 0)
+        PopupMenu(&menu, event.GetPosition());
 }
 
 std::string CListViewBase::CellText(long row, int column) const

@@ -7,6 +7,8 @@
 #include <wx/fdrepdlg.h>
 #include <wx/listctrl.h>
 
+class wxMenu;
+
 // What a view tells the window it lives in: it became the view that commands go to first.
 class IActiveViewHost {
 public:
@@ -104,12 +106,24 @@ protected:
     // Shows the row's page in the browser pane, in the selected tab or in a new one; nothing for a list
     // whose rows have no page.
     virtual void ShowRow(long row, bool newTab);
+    // The rows' mouse as the lists share it: a click makes the list the active view and goes to
+    // ClickRow, a double-click shows the row in a new tab, a right-click makes the list the active view
+    // and shows the menu FillContextMenu gives. A list turns it on once, in its constructor.
+    void BindRowMouse();
+    // A click on the row's cell (-1 and -1 beside the rows): true when the click ends there, so that
+    // the list's own selection handling does not run.
+    virtual bool ClickRow(long row, int column);
+    // A right-click on the row (-1 beside the rows): the context menu's entries; no menu without any.
+    virtual void FillContextMenu(long row, wxMenu& menu);
     // Tells the main window that this list is now the one commands go to first.
     void BecomeActive();
     // Runs a search of the find dialog and shows "Not found!" when nothing matches.
     void SearchFromDialog(bool skipCurrent);
 
 private:
+    void OnRowsLeftDown(wxMouseEvent& event);
+    void OnRowsDoubleClick(wxMouseEvent& event);
+    void OnRowsRightDown(wxMouseEvent& event);
     void OnListCommand(wxCommandEvent& event);
     void OnUpdateListCommand(wxUpdateUIEvent& event);
     void OnFindDialogEvent(wxFindDialogEvent& event);

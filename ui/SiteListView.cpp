@@ -16,10 +16,7 @@ CSiteListView::CSiteListView(wxWindow* parent, wxWindowID id, SiteListSetup setu
     : CListViewBase(parent, id), m_setup(std::move(setup))
 {
     EnableHeaderSort();
-    wxWindow* rows = RowsWindow();
-    rows->Bind(wxEVT_LEFT_DOWN, &CSiteListView::OnLButtonDown, this);
-    rows->Bind(wxEVT_LEFT_DCLICK, &CSiteListView::OnLButtonDblClk, this);
-    rows->Bind(wxEVT_RIGHT_DOWN, &CSiteListView::OnRButtonDown, this);
+    BindRowMouse();
 
     BindListCommands(m_setup.listCommands);
     for (int command : {m_setup.autoSubmitSelected, m_setup.openInNewWindow, m_setup.openInBrowser,
@@ -211,37 +208,20 @@ void CSiteListView::OnOpenInBrowser()
             OpenWebAddress(RowAddress(row));
 }
 
-void CSiteListView::OnLButtonDown(wxMouseEvent& event)
+bool CSiteListView::ClickRow(long row, int column)
 {
-    BecomeActive();
-    int column = -1;
-    const long row = HitTestCell(event.GetPosition(), &column);
     // A click beside the open state editor ends it without writing, as losing the focus does (opening
     // a page below keeps the focus where it was).
     if (m_stateEditor && m_stateEditor->IsShown())
         m_stateEditor->Hide();
-    if (row != -1 && OnCellClicked(row, column))
-        return;
-    event.Skip();
+    return row != -1 && OnCellClicked(row, column);
 }
 
-void CSiteListView::OnLButtonDblClk(wxMouseEvent& event)
+void CSiteListView::FillContextMenu(long row, wxMenu& menu)
 {
-    const long row = HitTestCell(event.GetPosition(), nullptr);
-    if (row != -1)
-        ShowRow(row, true);
-    event.Skip();
-}
-
-void CSiteListView::OnRButtonDown(wxMouseEvent& event)
-{
-    BecomeActive();
-    const int which = PrepareContextMenu(HitTestCell(event.GetPosition(), nullptr));
-    wxMenu menu;
+    const int which = PrepareContextMenu(row);
     for (const SiteMenuEntry& entry : which == MENU_AUTO ? m_setup.autoMenu : m_setup.semiMenu)
         menu.Append(entry.id, entry.text);
-    // The list converts its client points as its rows window does.
-    PopupMenu(&menu, event.GetPosition());
 }
 
 void CSiteListView::OnCommand(wxCommandEvent& event)

@@ -3,6 +3,8 @@
 #include "ui/ListPrinter.h"
 #include "ui/ListViewBase.h"
 
+#include <wx/toplevel.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,18 +119,67 @@ protected:
     virtual void DescribeReport(SubmitReportData& data) const = 0;
 
     void ShowRow(long row, bool newTab) override;
+    bool ClickRow(long row, int column) override;
+    void FillContextMenu(long row, wxMenu& menu) override;
 
 private:
     int ColumnOf(SiteCell cell) const;
     static std::string SiteCellText(const SiteFields& site, SiteCell cell);
     // The printer takes the list, the program's name and the source of the project's title.
     void InitPrinter();
-    void OnLButtonDown(wxMouseEvent& event);
-    void OnLButtonDblClk(wxMouseEvent& event);
-    void OnRButtonDown(wxMouseEvent& event);
     void OnCommand(wxCommandEvent& event);
 
     SiteListSetup m_setup;
     CListPrinter m_printer;
     CCellComboBox* m_stateEditor = nullptr;
+};
+
+// A program's site list over its record type and its main window. The records name their fields alike
+// (szname, szurl, rank, nmethod, szstate, szerrormsg; nmethod ManualMethod for a site submitted only by
+// hand); the window offers RunAutoSubmitDialog(std::vector<Record*>&), MarkProjectModified() and
+// GetProjectDoc(). What reads those fields and passes records on to the window is written here once.
+template <typename Record, typename Frame, int ManualMethod>
+class CSiteListOf : public CSiteListView {
+public:
+    using CSiteListView::CSiteListView;
+
+    Record* RowSite(long row) const { return static_cast<Record*>(RowRecord(row)); }
+
+protected:
+    SiteFields Fields(void* record) const override
+    {
+        auto* site = static_cast<Record*>(record);
+        SiteFields fields;
+        fields.name = site->szname;
+        fields.url = site->szurl;
+        fields.rank = site->rank;
+        fields.automatic = site->nmethod != ManualMethod;
+        fields.state = site->szstate;
+        fields.stateSize = sizeof site->szstate;
+        fields.message = site->szerrormsg;
+        return fields;
+    }
+    Frame* MainFrame() const
+    {
+        return dynamic_cast<Frame*>(wxGetTopLevelParent(const_cast<CSiteListOf*>(this)));
+    }
+    void RunAutoSubmit(const std::vector<void*>& records) override
+    {
+        std::vector<Record*> sites;
+        for (void* record : records)
+            sites.push_back(static_cast<Record*>(record));
+        if (Frame* frame = MainFrame())
+            frame->RunAutoSubmitDialog(sites);
+    }
+    void MarkProjectModified() override
+    {
+        if (Frame* frame = MainFrame())
+            frame->MarkProjectModified();
+    }
+    std::string ProjectTitle() const override
+    {
+        Frame* frame = MainFrame();
+        auto* doc = frame ? frame->GetProjectDoc() : nullptr;
+        return doc ? doc->GetTitle().utf8_string() : std::string();
+    }
 };

@@ -40,15 +40,10 @@ SiteListSetup HalvynSetup()
 
 }  // namespace
 
-CHalvynView::CHalvynView(wxWindow* parent, wxWindowID id) : CSiteListView(parent, id, HalvynSetup())
+CHalvynView::CHalvynView(wxWindow* parent, wxWindowID id) : CSiteListOf(parent, id, HalvynSetup())
 {
     SetBackgroundColour(kBackground);
     SetForegroundColour(*wxBLACK);
-}
-
-CMainFrame* CHalvynView::Frame() const
-{
-    return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CHalvynView*>(this)));
 }
 
 void CHalvynView::ResetList()
@@ -64,47 +59,11 @@ std::vector<void*> CHalvynView::SiteRecords() const
     return {g_padData.m_arrSites.begin(), g_padData.m_arrSites.end()};
 }
 
-SiteFields CHalvynView::Fields(void* record) const
-{
-    auto* site = static_cast<PADSITE*>(record);
-    SiteFields fields;
-    fields.name = site->szname;
-    fields.url = site->szurl;
-    fields.rank = site->rank;
-    fields.automatic = site->nmethod != PADSITE_MANUAL;
-    fields.state = site->szstate;
-    fields.stateSize = sizeof site->szstate;
-    fields.message = site->szerrormsg;
-    return fields;
-}
-
 // Ferncliff's tabs always fill a site's pages from the software description with its field map.
 void CHalvynView::OpenSite(void* record, bool newTab, bool)
 {
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = MainFrame())
         frame->OpenSiteInBrowser(static_cast<PADSITE*>(record), newTab);
-}
-
-void CHalvynView::RunAutoSubmit(const std::vector<void*>& records)
-{
-    std::vector<PADSITE*> sites;
-    for (void* record : records)
-        sites.push_back(static_cast<PADSITE*>(record));
-    if (CMainFrame* frame = Frame())
-        frame->RunAutoSubmitDialog(sites);
-}
-
-void CHalvynView::MarkProjectModified()
-{
-    if (CMainFrame* frame = Frame())
-        frame->MarkProjectModified();
-}
-
-std::string CHalvynView::ProjectTitle() const
-{
-    CMainFrame* frame = Frame();
-    CHalvynDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    return doc ? doc->GetTitle().utf8_string() : std::string();
 }
 
 std::string CHalvynView::PrintTitle() const
@@ -127,23 +86,6 @@ void CHalvynView::DescribeReport(SubmitReportData& data) const
 // ---------------------------------------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHalvynDocView, wxView);
-
-bool CHalvynDocView::OnCreate(wxDocument* doc, long flags)
-{
-    if (!wxView::OnCreate(doc, flags))
-        return false;
-    m_frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
-    if (!m_frame)
-        return false;
-    SetFrame(m_frame);
-    return true;
-}
-
-void CHalvynDocView::OnChangeFilename()
-{
-    if (m_frame)
-        m_frame->UpdateTitle();
-}
 
 CHalvynView* CHalvynDocView::GetList() const
 {

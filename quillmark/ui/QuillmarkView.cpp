@@ -7,7 +7,6 @@
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkDoc.h"
 
-#include <wx/toplevel.h>
 
 namespace {
 
@@ -33,13 +32,8 @@ SiteListSetup QuillmarkSetup()
 
 }  // namespace
 
-CQuillmarkView::CQuillmarkView(wxWindow* parent, wxWindowID id) : CSiteListView(parent, id, QuillmarkSetup())
+CQuillmarkView::CQuillmarkView(wxWindow* parent, wxWindowID id) : CSiteListOf(parent, id, QuillmarkSetup())
 {
-}
-
-CMainFrame* CQuillmarkView::Frame() const
-{
-    return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CQuillmarkView*>(this)));
 }
 
 std::vector<void*> CQuillmarkView::SiteRecords() const
@@ -49,45 +43,15 @@ std::vector<void*> CQuillmarkView::SiteRecords() const
 
 SiteFields CQuillmarkView::Fields(void* record) const
 {
-    auto* site = static_cast<SEARCHENGINE*>(record);
-    SiteFields fields;
-    fields.name = site->szname;
-    fields.country = site->szcountry;
-    fields.url = site->szurl;
-    fields.rank = site->rank;
-    fields.automatic = site->nmethod != SUBMIT_MANUAL;
-    fields.state = site->szstate;
-    fields.stateSize = sizeof site->szstate;
-    fields.message = site->szerrormsg;
+    SiteFields fields = CSiteListOf::Fields(record);
+    fields.country = static_cast<SEARCHENGINE*>(record)->szcountry;
     return fields;
 }
 
 void CQuillmarkView::OpenSite(void* record, bool newTab, bool withFieldMap)
 {
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = MainFrame())
         frame->OpenSiteInBrowser(static_cast<SEARCHENGINE*>(record), newTab, withFieldMap);
-}
-
-void CQuillmarkView::RunAutoSubmit(const std::vector<void*>& records)
-{
-    std::vector<SEARCHENGINE*> sites;
-    for (void* record : records)
-        sites.push_back(static_cast<SEARCHENGINE*>(record));
-    if (CMainFrame* frame = Frame())
-        frame->RunAutoSubmitDialog(sites);
-}
-
-void CQuillmarkView::MarkProjectModified()
-{
-    if (CMainFrame* frame = Frame())
-        frame->MarkProjectModified();
-}
-
-std::string CQuillmarkView::ProjectTitle() const
-{
-    CMainFrame* frame = Frame();
-    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    return doc ? doc->GetTitle().utf8_string() : std::string();
 }
 
 void CQuillmarkView::DescribeReport(SubmitReportData& data) const

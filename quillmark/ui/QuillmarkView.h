@@ -10,13 +10,12 @@ class CMainFrame;
 
 // The site list "Search Engine Submit": one row per site of the project with its name, country,
 // submission type, page rank and submission state.
-class CQuillmarkView : public CSiteListView {
+class CQuillmarkView : public CSiteListOf<SEARCHENGINE, CMainFrame, SUBMIT_MANUAL> {
 public:
     enum { COL_NAME, COL_COUNTRY, COL_TYPE, COL_RANK, COL_STATE };
 
     explicit CQuillmarkView(wxWindow* parent, wxWindowID id = wxID_ANY);
 
-    SEARCHENGINE* RowSite(long row) const { return static_cast<SEARCHENGINE*>(RowRecord(row)); }
     // The page-rank update has ended: "Page Rank update finished!".
     void OnRankUpdateDone();
 
@@ -24,11 +23,5 @@ protected:
     std::vector<void*> SiteRecords() const override;
     SiteFields Fields(void* record) const override;
     void OpenSite(void* record, bool newTab, bool withFieldMap) override;
-    void RunAutoSubmit(const std::vector<void*>& records) override;
-    void MarkProjectModified() override;
-    std::string ProjectTitle() const override;
     void DescribeReport(SubmitReportData& data) const override;
-
-private:
-    CMainFrame* Frame() const;
 };
