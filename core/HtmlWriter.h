@@ -16,10 +16,13 @@ enum {
     HTML_ALIGN_LEFT = 2,
 };
 
-std::string HtmlEscape(std::string_view text);
+// With escapeApostrophe, "'" becomes "&#39;" as well, for texts that may end up in single-quoted
+// attributes.
+std::string HtmlEscape(std::string_view text, bool escapeApostrophe = false);
 
 // A time written with strftime's format in the C locale, whatever the user's locale is.
 std::string FormatTimeC(const char* format, std::time_t when);
+std::string FormatTimeC(const char* format, const std::tm& when);
 
 // One cell of a table row: its text, or, with an address, a link showing the text.
 struct HtmlCell {
@@ -30,14 +33,23 @@ struct HtmlCell {
     std::string href;
 };
 
+// How a report is written: its line ends, and whether "'" is escaped too.
+struct HtmlStyle {
+    const char* lineEnd = "\n";
+    bool escapeApostrophe = false;
+};
+
 struct HtmlFile {
     std::string path;
     std::string content;
+    HtmlStyle style;
 };
 
 // Starts a report for the path: null when the path is empty or its folder does not exist. The
 // document's opening is written at once.
-HtmlFile* HtmlFileOpen(const std::string& path);
+HtmlFile* HtmlFileOpen(const std::string& path, const HtmlStyle& style = {});
+// Starts a report kept in memory, for a caller that takes its text with HtmlFileTakeText.
+HtmlFile* HtmlTextOpen(const HtmlStyle& style = {});
 // A paragraph in the report's font with the alignment code; any other code writes nothing. 0.
 int HtmlWriteParagraph(HtmlFile* file, const std::string& text, int align);
 int HtmlBeginTable(HtmlFile* file);
@@ -45,6 +57,9 @@ int HtmlWriteText(HtmlFile* file, const std::string& text);
 int HtmlWriteLineBreak(HtmlFile* file);
 // One table row; an empty cell shows a non-breaking space.
 int HtmlWriteRow(HtmlFile* file, const std::vector<HtmlCell>& cells);
+int HtmlEndTable(HtmlFile* file);
+// Ends the document and returns its text, freeing the report.
+std::string HtmlFileTakeText(HtmlFile* file);
 // Ends the document, writes the file and frees the report: 0, or -1 when the file could not be
 // written (the report is freed either way, and an older file of that name is left as it was).
 int HtmlFileClose(HtmlFile* file);

@@ -48,7 +48,8 @@ bool WriteSubmitReportFile(const std::string& path, const SubmitReportData& data
 {
     if (path.empty())
         return false;
-    const std::string text = FormatSubmitReport(data, unSubmitText, errorStateText);
+    // The table is closed, so that the file is a whole document.
+    const std::string text = FormatSubmitReport(data, unSubmitText, errorStateText) + "</table>\n";
     return WriteFileAtomic(path, text.data(), text.size());
 }
 

@@ -29,7 +29,8 @@ struct SubmitReportData {
 std::string FormatSubmitReport(const SubmitReportData& data, const std::string& unSubmitText,
                                const std::string& errorStateText);
 
-// Writes the report through the atomic file layer; false when the file could not be written.
+// Writes the report, its table closed, through the atomic file layer; false when the file could not
+// be written.
 bool WriteSubmitReportFile(const std::string& path, const SubmitReportData& data, const std::string& unSubmitText,
                            const std::string& errorStateText);
 

@@ -5,6 +5,7 @@
 #include "platform/ExternalOpen.h"
 #include "core/TextUtil.h"
 
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -206,6 +207,112 @@ void CListViewBase::SelectForContextMenu(long row)
         SetRowSelected(first, false);
     if (row >= 0 && row < GetItemCount())
         SelectAndFocus(row);
+}
+
+long CListViewBase::RowOfRecord(const void* record, long row) const
+{
+    if (!record)
+        return -1;
+    if (row >= 0 && row < GetItemCount() && RowRecord(row) == record)
+        return row;
+    for (long r = 0; r < GetItemCount(); ++r)
+        if (RowRecord(r) == record)
+            return r;
+    return -1;
+}
+
+void CListViewBase::BindListCommands(const ListCommandIds& ids)
+{
+    m_commands = ids;
+    for (int id : {int(wxID_FIND), ids.findNext, ids.selectAll, ids.invertSelection, ids.up, ids.down}) {
+        Bind(wxEVT_MENU, &CListViewBase::OnListCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CListViewBase::OnUpdateListCommand, this, id);
+    }
+}
+
+void CListViewBase::OnListCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == wxID_FIND)
+        OpenFindDialog();
+    else if (id == m_commands.findNext)
+        FindNext();
+    else if (id == m_commands.selectAll)
+        SelectAllRows();
+    else if (id == m_commands.invertSelection)
+        InvertSelection();
+    else if (id == m_commands.up)
+        OnUp();
+    else if (id == m_commands.down)
+        OnDown();
+    else
+        event.Skip();
+}
+
+void CListViewBase::OnUpdateListCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(event.GetId() != m_commands.findNext || CanFindNext());
+}
+
+void CListViewBase::OnUp()
+{
+    const long row = StepSelection(-1);
+    if (row != -1)
+        ShowRow(row, false);
+}
+
+void CListViewBase::OnDown()
+{
+    const long row = StepSelection(1);
+    if (row != -1)
+        ShowRow(row, false);
+}
+
+void CListViewBase::ShowRow(long, bool)
+{
+}
+
+void CListViewBase::BindRowMouse()
+{
+    m_rows->Bind(wxEVT_LEFT_DOWN, &CListViewBase::OnRowsLeftDown, this);
+    m_rows->Bind(wxEVT_LEFT_DCLICK, &CListViewBase::OnRowsDoubleClick, this);
+    m_rows->Bind(wxEVT_RIGHT_DOWN, &CListViewBase::OnRowsRightDown, this);
+}
+
+bool CListViewBase::ClickRow(long, int)
+{
+    return false;
+}
+
+void CListViewBase::FillContextMenu(long, wxMenu&)
+{
+}
+
+void CListViewBase::OnRowsLeftDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    int column = -1;
+    const long row = HitTestCell(event.GetPosition(), &column);
+    if (!ClickRow(row, column))
+        event.Skip();
+}
+
+void CListViewBase::OnRowsDoubleClick(wxMouseEvent& event)
+{
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row != -1)
+        ShowRow(row, true);
+    event.Skip();
+}
+
+void CListViewBase::OnRowsRightDown(wxMouseEvent& event)
+{
+    BecomeActive();
+    wxMenu menu;
+    FillContextMenu(HitTestCell(event.GetPosition(), nullptr), menu);
+    // The list converts its client points as its rows window does.
+    if (menu.GetMenuItemCount() > 0)
+        PopupMenu(&menu, event.GetPosition());
 }
 
 std::string CListViewBase::CellText(long row, int column) const

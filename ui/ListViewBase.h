@@ -7,11 +7,22 @@
 #include <wx/fdrepdlg.h>
 #include <wx/listctrl.h>
 
+class wxMenu;
+
 // What a view tells the window it lives in: it became the view that commands go to first.
 class IActiveViewHost {
 public:
     virtual ~IActiveViewHost() = default;
     virtual void SetActiveView(wxWindow* view) = 0;
+};
+
+// The program's ids of the commands every list answers alike; Find is wxID_FIND in every program.
+struct ListCommandIds {
+    int findNext = 0;
+    int selectAll = 0;
+    int invertSelection = 0;
+    int up = 0;
+    int down = 0;
 };
 
 // A report list whose rows carry a pointer to their record (owned by the project data) as item data.
@@ -51,6 +62,15 @@ public:
     // A right-click on the row (or on no row, -1): the first selected row loses its selection (only
     // that one) and the clicked row is selected and focused.
     void SelectForContextMenu(long row);
+    // The row that holds the record: the given row when it does, else the first that does; -1 for none.
+    long RowOfRecord(const void* record, long row) const;
+
+    // Find, Find Next, Select All, Invert Selection, Up and Down under the program's ids, answered by
+    // the list itself; Find Next is enabled while the find dialog has a text.
+    void BindListCommands(const ListCommandIds& ids);
+    // Up and Down: the selection steps one row (StepSelection) and the row is shown (ShowRow).
+    void OnUp();
+    void OnDown();
 
     // The text a cell stands for: the list's text, or what a list that leaves its hidden columns blank
     // keeps for them. Find and sorting compare these texts.
@@ -83,12 +103,29 @@ public:
     wxPoint ItemPointToScreen(const wxPoint& itemPoint) const;
 
 protected:
+    // Shows the row's page in the browser pane, in the selected tab or in a new one; nothing for a list
+    // whose rows have no page.
+    virtual void ShowRow(long row, bool newTab);
+    // The rows' mouse as the lists share it: a click makes the list the active view and goes to
+    // ClickRow, a double-click shows the row in a new tab, a right-click makes the list the active view
+    // and shows the menu FillContextMenu gives. A list turns it on once, in its constructor.
+    void BindRowMouse();
+    // A click on the row's cell (-1 and -1 beside the rows): true when the click ends there, so that
+    // the list's own selection handling does not run.
+    virtual bool ClickRow(long row, int column);
+    // A right-click on the row (-1 beside the rows): the context menu's entries; no menu without any.
+    virtual void FillContextMenu(long row, wxMenu& menu);
     // Tells the main window that this list is now the one commands go to first.
     void BecomeActive();
     // Runs a search of the find dialog and shows "Not found!" when nothing matches.
     void SearchFromDialog(bool skipCurrent);
 
 private:
+    void OnRowsLeftDown(wxMouseEvent& event);
+    void OnRowsDoubleClick(wxMouseEvent& event);
+    void OnRowsRightDown(wxMouseEvent& event);
+    void OnListCommand(wxCommandEvent& event);
+    void OnUpdateListCommand(wxUpdateUIEvent& event);
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnColumnClick(wxListEvent& event);
     // Seen before the lists' own click handlers: notes the clicked row, or selects the range of a
@@ -104,6 +141,7 @@ private:
     long m_anchorRow = -1;
     bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
+    ListCommandIds m_commands;
     std::unique_ptr<wxFindReplaceData> m_findData;
     wxFindReplaceDialog* m_findDialog = nullptr;
 };

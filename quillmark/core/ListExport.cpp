@@ -1,5 +1,6 @@
 #include "quillmark/core/ListExport.h"
 
+#include "core/HtmlWriter.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
@@ -21,23 +22,6 @@ const std::string& Cell(const ExportTable& table, size_t row, size_t column)
     static const std::string empty;
     const std::vector<std::string>& cells = table.rows[row];
     return column < cells.size() ? cells[column] : empty;
-}
-
-std::string HtmlEscaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // Length of the UTF-8 sequence at s[i] and its code point; 0 for a byte that starts no valid sequence.
@@ -268,7 +252,7 @@ std::string ExportedName(std::string_view caption)
 std::string BuildHtmlExport(const ExportTable& table)
 {
     const std::vector<size_t> columns = ExportedColumns(table);
-    auto cell = [](const std::string& text) { return "<td>" + (text.empty() ? "&nbsp;" : HtmlEscaped(text)) + "</td>"; };
+    auto cell = [](const std::string& text) { return "<td>" + (text.empty() ? "&nbsp;" : HtmlEscape(text, true)) + "</td>"; };
     // A table without a document around it: the character set is declared before it.
     std::string out = "<meta charset=\"utf-8\"><table border=\"1\"><tr>";
     for (size_t c : columns)

@@ -7,7 +7,6 @@
 #include "quillmark/ui/QuillmarkView.h"
 #include "ui/TabWidths.h"
 
-#include <wx/app.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -25,15 +24,8 @@ CItemView::~CItemView()
     }
 }
 
-bool CItemView::OnCreate(wxDocument* doc, long flags)
+bool CItemView::OnAttached()
 {
-    if (!wxView::OnCreate(doc, flags))
-        return false;
-    m_frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
-    if (!m_frame)
-        return false;
-    SetFrame(m_frame);
-
     wxWindow* host = m_frame->GetLeftPaneHost();
     m_tabs = new wxNotebook(host, kTabStripId, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxCLIP_SIBLINGS);
     wxImageList* images = new wxImageList(16, 16, true, 3);
@@ -59,12 +51,6 @@ bool CItemView::OnCreate(wxDocument* doc, long flags)
     });
     m_frame->SetItemView(this);
     return true;
-}
-
-void CItemView::OnChangeFilename()
-{
-    if (m_frame)
-        m_frame->UpdateTitle();
 }
 
 template <typename View>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
+#include "ui/FrameDocView.h"
 
-#include <wx/docview.h>
+#include <string>
 
 class CLinkListView;
 class CMainFrame;
@@ -13,7 +13,7 @@ class wxNotebook;
 
 // The left pane of the main window: a tab strip with the project's three lists. It is the document
 // template's view; the lists are rebuilt after every New and Open.
-class CItemView : public wxView {
+class CItemView : public CFrameDocView<CMainFrame> {
     wxDECLARE_DYNAMIC_CLASS(CItemView);
 
 public:
@@ -22,10 +22,6 @@ public:
 
     static constexpr int kTabStripId = 11101;
 
-    bool OnCreate(wxDocument* doc, long flags) override;
-    void OnDraw(wxDC*) override {}
-    void OnChangeFilename() override;
-
     // Destroys the three lists and builds them again from the project data; tab 0 is selected.
     void RecreateTabs();
     // Destroys the three lists, so that no row holds a record any more.
@@ -33,17 +29,19 @@ public:
     // Selects the tab with this caption; false when there is none.
     bool SelectTab(const std::string& caption);
 
-    CMainFrame* GetMainFrame() const { return m_frame; }
     wxNotebook* GetTabStrip() const { return m_tabs; }
 
     CQuillmarkView* m_pSiteList = nullptr;
     CPPCView* m_pPPCList = nullptr;
     CLinkListView* m_pLinkList = nullptr;
 
+protected:
+    // The tab strip in the main window's left pane.
+    bool OnAttached() override;
+
 private:
     template <typename View>
     View* AddTab(const char* caption, int image);
 
-    CMainFrame* m_frame = nullptr;
     wxNotebook* m_tabs = nullptr;
 };

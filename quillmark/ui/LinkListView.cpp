@@ -271,20 +271,6 @@ void CLinkListView::OnCut()
 
 // ---- Opening links ----
 
-int CLinkListView::FindTabShowing(const std::string& address) const
-{
-    CMainFrame* frame = Frame();
-    CBrowseView* pane = frame ? frame->GetBrowseView() : nullptr;
-    if (!pane)
-        return -1;
-    for (int i = 0; i < pane->GetTabCount(); ++i) {
-        const CIEView* view = pane->GetView(i);
-        if (view && (view->m_strCurrentURL == address || view->m_strCurrentURL == address + "/"))
-            return i;
-    }
-    return -1;
-}
-
 CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
 {
     CMainFrame* frame = Frame();
@@ -503,13 +489,9 @@ void CLinkListView::OnLButtonDown(wxMouseEvent& event)
         return;
     }
     const std::string address = RowAddress(row);
-    const int tab = FindTabShowing(address);
-    if (tab != -1) {
-        // The page is open already: its tab comes to the front and the list's selection stays.
-        if (CMainFrame* frame = Frame()) {
-            frame->GetBrowseView()->SelectTab(tab);
-            frame->SetActiveView(this);
-        }
+    // The page is open already: its tab comes to the front and the list's selection stays.
+    if (CMainFrame* frame = Frame(); frame && frame->SelectBrowserTabShowing(address)) {
+        frame->SetActiveView(this);
         return;
     }
     ShowInBrowser(address, false);

@@ -84,8 +84,6 @@ public:
     void OnLinkFound(LINKINFO* link);
     void OnRowUpdated(LINKINFO* link, long index);
 
-    // The browser tab whose page is the address (or the address with a final "/"), or -1.
-    int FindTabShowing(const std::string& address) const;
     // Shows the address in the browser pane: in the selected tab (a new one when there is none) or in
     // a new tab. Only http and https addresses are shown.
     CIEView* ShowInBrowser(const std::string& address, bool newTab);

@@ -10,10 +10,7 @@
 
 namespace {
 
-const int kCommands[] = {
-    wxID_COPY, wxID_FIND, ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN,
-    ID_OPEN_IN_BROWSER, ID_PPC_OPEN_IN_NEW_WINDOW, ID_OPEN_IN_NEW_WINDOW,
-};
+const int kCommands[] = {wxID_COPY, ID_OPEN_IN_BROWSER, ID_PPC_OPEN_IN_NEW_WINDOW, ID_OPEN_IN_NEW_WINDOW};
 
 }  // namespace
 
@@ -21,13 +18,11 @@ CPPCView::CPPCView(wxWindow* parent, wxWindowID id)
     : CListViewBase(parent, id)
 {
     EnableHeaderSort();
-    wxWindow* rows = RowsWindow();
-    rows->Bind(wxEVT_LEFT_DOWN, &CPPCView::OnLButtonDown, this);
-    rows->Bind(wxEVT_LEFT_DCLICK, &CPPCView::OnLButtonDblClk, this);
-    rows->Bind(wxEVT_RIGHT_DOWN, &CPPCView::OnRButtonDown, this);
+    BindRowMouse();
+    BindListCommands({ID_EDIT_FINDNEXT, ID_EDIT_SELECTALL, ID_EDIT_INVERTSELECTION, ID_UP, ID_DOWN});
     for (int command : kCommands) {
         Bind(wxEVT_MENU, &CPPCView::OnCommand, this, command);
-        Bind(wxEVT_UPDATE_UI, &CPPCView::OnUpdateCommand, this, command);
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, command);
     }
 }
 
@@ -72,8 +67,10 @@ void CPPCView::ShowRow(long row, bool newTab)
         frame->OpenPageInBrowser(RowAddress(row), newTab);
 }
 
-bool CPPCView::ClickRow(long row)
+bool CPPCView::ClickRow(long row, int)
 {
+    if (row == -1)
+        return false;
     if (!RowEngine(row))
         return true;  // a row without a record ignores the click
     auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
@@ -83,42 +80,11 @@ bool CPPCView::ClickRow(long row)
     return false;
 }
 
-void CPPCView::OnLButtonDown(wxMouseEvent& event)
+void CPPCView::FillContextMenu(long row, wxMenu& menu)
 {
-    BecomeActive();
-    const long row = HitTestCell(event.GetPosition(), nullptr);
-    // A page already open only brings its tab forward: the list's selection stays as it was.
-    if (row != -1 && ClickRow(row))
-        return;
-    event.Skip();
-}
-
-void CPPCView::OnLButtonDblClk(wxMouseEvent& event)
-{
-    const long row = HitTestCell(event.GetPosition(), nullptr);
-    if (row != -1)
-        ShowRow(row, true);
-    event.Skip();
-}
-
-void CPPCView::OnRButtonDown(wxMouseEvent& event)
-{
-    BecomeActive();
-    SelectForContextMenu(HitTestCell(event.GetPosition(), nullptr));
-    wxMenu menu;
+    SelectForContextMenu(row);
     menu.Append(ID_PPC_OPEN_IN_NEW_WINDOW, "Open in New Window");
     menu.Append(ID_OPEN_IN_BROWSER, "Open in Browser");
-    PopupMenu(&menu, event.GetPosition());
-}
-
-void CPPCView::OnUp()
-{
-    ShowRow(StepSelection(-1), false);
-}
-
-void CPPCView::OnDown()
-{
-    ShowRow(StepSelection(1), false);
 }
 
 void CPPCView::OnOpenInNewWindow()
@@ -132,24 +98,6 @@ void CPPCView::OnCommand(wxCommandEvent& event)
     case wxID_COPY:
         CopySelectedRows();
         break;
-    case wxID_FIND:
-        OpenFindDialog();
-        break;
-    case ID_EDIT_FINDNEXT:
-        FindNext();
-        break;
-    case ID_EDIT_SELECTALL:
-        SelectAllRows();
-        break;
-    case ID_EDIT_INVERTSELECTION:
-        InvertSelection();
-        break;
-    case ID_UP:
-        OnUp();
-        break;
-    case ID_DOWN:
-        OnDown();
-        break;
     case ID_OPEN_IN_BROWSER:
         OpenSelectedInBrowser();
         break;
@@ -160,9 +108,4 @@ void CPPCView::OnCommand(wxCommandEvent& event)
     default:
         event.Skip();
     }
-}
-
-void CPPCView::OnUpdateCommand(wxUpdateUIEvent& event)
-{
-    event.Enable(event.GetId() != ID_EDIT_FINDNEXT || CanFindNext());
 }

@@ -20,19 +20,14 @@ public:
     std::string RowCopyText(long row) const override;
 
     // A click on the row: the tab that already shows its page is selected (true: the click ends
-    // there); otherwise the page is shown in the selected tab, or in a first one.
-    bool ClickRow(long row);
-    // Moves the selection one row up or down and shows that row's page in the browser pane.
-    void OnUp();
-    void OnDown();
+    // there and the list's selection stays as it was); otherwise the page is shown in the selected
+    // tab, or in a first one.
+    bool ClickRow(long row, int column) override;
     // The first selected row's page in a new tab.
     void OnOpenInNewWindow();
 
 private:
-    void ShowRow(long row, bool newTab);
-    void OnLButtonDown(wxMouseEvent& event);
-    void OnLButtonDblClk(wxMouseEvent& event);
-    void OnRButtonDown(wxMouseEvent& event);
+    void ShowRow(long row, bool newTab) override;
+    void FillContextMenu(long row, wxMenu& menu) override;
     void OnCommand(wxCommandEvent& event);
-    void OnUpdateCommand(wxUpdateUIEvent& event);
 };

@@ -56,17 +56,20 @@ TEST(HtmlWriter, EscapesMarkupCharacters)
     const struct {
         const char* text;
         const char* escaped;
+        const char* withApostrophe;
     } cases[] = {
-        {"plain", "plain"},
-        {"Tom & Jerry", "Tom &amp; Jerry"},
-        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
-        {"say \"hi\"", "say &quot;hi&quot;"},
-        {"&amp;", "&amp;amp;"},
-        {"caf\xc3\xa9 'x'", "caf\xc3\xa9 'x'"},
-        {"", ""},
+        {"plain", "plain", "plain"},
+        {"Tom & Jerry", "Tom &amp; Jerry", "Tom &amp; Jerry"},
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"say \"hi\"", "say &quot;hi&quot;", "say &quot;hi&quot;"},
+        {"&amp;", "&amp;amp;", "&amp;amp;"},
+        {"caf\xc3\xa9 'x'", "caf\xc3\xa9 'x'", "caf\xc3\xa9 &#39;x&#39;"},
+        {"", "", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(HtmlEscape(c.text), c.escaped) << c.text;
+        EXPECT_EQ(HtmlEscape(c.text, true), c.withApostrophe) << c.text;
+    }
 }
 
 TEST(HtmlWriter, WritesTheDocumentWithEscapedTextsOnClose)
@@ -95,6 +98,26 @@ TEST(HtmlWriter, WritesTheDocumentWithEscapedTextsOnClose)
               "<tr><td >Link URL</td><td >&nbsp;</td>"
               "<td ><a href=\"http://a.test/?q=1&amp;r=&lt;2&gt;\">T&quot;1</a></td></tr>\n"
               "<tr></tr>\n"
+              "</body></html>");
+}
+
+// A report kept in memory, with CR LF line ends and "'" escaped: every text and line end follows the style.
+TEST(HtmlWriter, AStyleSetsTheLineEndsAndTheApostrophe)
+{
+    HtmlFile* file = HtmlTextOpen(HtmlStyle{"\r\n", true});
+    ASSERT_NE(file, nullptr);
+    HtmlWriteParagraph(file, "it's <b>", HTML_ALIGN_LEFT);
+    HtmlBeginTable(file);
+    HtmlWriteRow(file, {HtmlCell("O'Neil", "http://a.test/?q='1'"), ""});
+    HtmlEndTable(file);
+    EXPECT_EQ(HtmlFileTakeText(file),
+              "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\r\n\r\n"
+              "<html xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+              "\t\t\t   <head><meta charset=\"utf-8\"><title></title></head><body>\r\n\r\n"
+              "<p align=\"left\" ><font face=\"Arial\" size=\"2\">it&#39;s &lt;b&gt;</font></p>"
+              "<TABLE id=srcTb WIDTH=\"85%\" BORDER=1 CELLSPACING=1 CELLPADDING=1>\r\n"
+              "<tr><td ><a href=\"http://a.test/?q=&#39;1&#39;\">O&#39;Neil</a></td><td >&nbsp;</td></tr>\r\n"
+              "</TABLE>\r\n"
               "</body></html>");
 }
 
@@ -166,7 +189,7 @@ TEST(SubmitReport, ListsDetailsAndRowsEscapedWithMessagesOfErrorRowsOnly)
 TEST(SubmitReport, DatesAreTheSameUnderAGermanLocale)
 {
     ScopedGermanLocale german;
-    ASSERT_TRUE(german.ok) << "the de_DE.UTF-8 locale could not be made";
+    ASSERT_TRUE(german.ok) << "the test locale was not built in " TEST_LOCPATH;
     // The locale is in effect: the C library's own formatting now speaks German.
     const std::time_t when = SampleTime();
     std::tm local{};
@@ -183,7 +206,7 @@ TEST(SubmitReport, WritesTheFileOrFailsWithoutOne)
     TempFolder folder;
     const fs::path path = folder.path / "shop.HTM";
     ASSERT_TRUE(WriteSubmitReportFile(path.string(), SmallReport(), "Un-Submit", "Submit-Error"));
-    EXPECT_EQ(ReadFile(path), kSmallReport);
+    EXPECT_EQ(ReadFile(path), std::string(kSmallReport) + "</table>\n");
 
     const fs::path notAFolder = folder.path / "plain-file";
     std::ofstream(notAFolder) << "x";

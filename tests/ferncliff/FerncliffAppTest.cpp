@@ -727,6 +727,9 @@ protected:
         StartNewProject();
         CHalvynView* list = SiteList();
         ASSERT_NE(list->GetStateEditor(), nullptr);
+        // A click on a site's name opens its page: every site here is a closed port on loopback.
+        for (PADSITE* site : g_padData.m_arrSites)
+            CopyField(site->szurl, "http://127.0.0.1:9/");
         Frame()->Raise();
         ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
         PumpPending();
@@ -767,4 +770,9 @@ TEST_F(FerncliffStateEditor, ShowsItsWholeTextWithinItsRow)
 TEST_F(FerncliffStateEditor, APickOfTheSelectedEntryWritesIt)
 {
     CheckAPickOfTheSelectedEntryWritesIt(*driver);
+}
+
+TEST_F(FerncliffStateEditor, AClickBesideEndsTheEditWithoutWriting)
+{
+    CheckAClickBesideEndsTheEditWithoutWriting(*driver);
 }

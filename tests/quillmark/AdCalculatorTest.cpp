@@ -2,6 +2,7 @@
 // results of zero divisors, and numbers read and written in the C locale whatever the user's is.
 
 #include "quillmark/core/AdCalculator.h"
+#include "tests/support/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -150,9 +151,8 @@ TEST(AdCalculator, ResultsAreWrittenAsTwoDecimalsOrLeftEmpty)
 // GTK sets the user's locale at start-up; a German one writes numbers with a decimal comma.
 TEST(AdCalculator, AGermanLocaleChangesNoNumber)
 {
-    setenv("LOCPATH", TEST_LOCPATH, 1);
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the test locale was not built in " TEST_LOCPATH;
+    ScopedGermanLocale german;
+    ASSERT_TRUE(german.ok) << "the test locale was not built in " TEST_LOCPATH;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
     EXPECT_EQ(Type(CalcPage::ROI, {{1000, "0.5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}}),
@@ -163,8 +163,6 @@ TEST(AdCalculator, AGermanLocaleChangesNoNumber)
     EXPECT_EQ(Type(CalcPage::ROI, {{1000, "0,5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}}),
               (Results{{1008, ""}, {1005, ""}}));
     EXPECT_EQ(FormatResult(1234.5), "1234.50");
-
-    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(AdCalculator, EveryFieldHasItsHelpText)

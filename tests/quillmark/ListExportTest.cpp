@@ -24,7 +24,7 @@ ExportTable SmallList()
     table.columns = {{"Link URL", 330}, {"Link Title", 88}, {"Rank", 40}, {"Note", 48}, {"Email", 80}, {"IP Address", 0}};
     table.rows = {
         {"http://a.test/?x=1&y=2", "Tom & \"Jerry\"", "3", "note, with comma", "", "10.0.0.1"},
-        {"http://b.test/", "", "-", "line1\r\nline2 <x>\x01", "me@b.test", "10.0.0.2"},
+        {"http://b.test/", "", "-", "line1\r\nline2 <x>'s\x01", "me@b.test", "10.0.0.2"},
     };
     return table;
 }
@@ -112,7 +112,7 @@ TEST_F(ListExportTest, EachTextFormatHasItsExactLayout)
          "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"
          "<tr><td>http://a.test/?x=1&amp;y=2</td><td>Tom &amp; &quot;Jerry&quot;</td><td>3</td><td>note, with comma</td>"
          "<td>&nbsp;</td></tr>"
-         "<tr><td>http://b.test/</td><td>&nbsp;</td><td>-</td><td>line1\r\nline2 &lt;x&gt;\x01</td><td>me@b.test</td></tr>"},
+         "<tr><td>http://b.test/</td><td>&nbsp;</td><td>-</td><td>line1\r\nline2 &lt;x&gt;&#39;s\x01</td><td>me@b.test</td></tr>"},
         {"empty.htm", true,
          "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"},
         {"links.xml", false,
@@ -120,12 +120,12 @@ TEST_F(ListExportTest, EachTextFormatHasItsExactLayout)
          "<LINK>\r\n<LinkURL>http://a.test/?x=1&amp;y=2</LinkURL>\r\n<LinkTitle>Tom &amp; \"Jerry\"</LinkTitle>\r\n"
          "<Rank>3</Rank>\r\n<Note>note, with comma</Note>\r\n<Email></Email>\r\n</LINK>"
          "<LINK>\r\n<LinkURL>http://b.test/</LinkURL>\r\n<LinkTitle></LinkTitle>\r\n<Rank>-</Rank>\r\n"
-         "<Note>line1\r\nline2 &lt;x&gt;</Note>\r\n<Email>me@b.test</Email>\r\n</LINK></REPORT>"},
+         "<Note>line1\r\nline2 &lt;x&gt;'s</Note>\r\n<Email>me@b.test</Email>\r\n</LINK></REPORT>"},
         {"empty.xml", true, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<REPORT>\n</REPORT>"},
         {"links.txt", false,
          "Link URL,Link Title,Rank,Note,Email\r\n"
          "http://a.test/?x=1&y=2,\"Tom & \"\"Jerry\"\"\",3,\"note, with comma\",\r\n"
-         "http://b.test/,,-,\"line1\r\nline2 <x>\x01\",me@b.test\r\n"},
+         "http://b.test/,,-,\"line1\r\nline2 <x>'s\x01\",me@b.test\r\n"},
         {"empty.csv", true, "Link URL,Link Title,Rank,Note,Email\r\n"},
     };
     for (const auto& c : cases) {
@@ -232,7 +232,7 @@ TEST_F(ListExportTest, TheSpreadsheetHoldsNamesThenTextRows)
     const std::map<std::pair<int, int>, std::string> expected = {
         {{0, 0}, "LinkURL"}, {{0, 1}, "LinkTitle"}, {{0, 2}, "Rank"}, {{0, 3}, "Note"}, {{0, 4}, "Email"},
         {{1, 0}, "http://a.test/?x=1&y=2"}, {{1, 1}, "Tom & \"Jerry\""}, {{1, 2}, "3"}, {{1, 3}, "note, with comma"},
-        {{2, 0}, "http://b.test/"}, {{2, 2}, "-"}, {{2, 3}, "line1\r\nline2 <x>\x01"}, {{2, 4}, "me@b.test"},
+        {{2, 0}, "http://b.test/"}, {{2, 2}, "-"}, {{2, 3}, "line1\r\nline2 <x>'s\x01"}, {{2, 4}, "me@b.test"},
     };
     EXPECT_EQ(sheet.cells, expected);
 

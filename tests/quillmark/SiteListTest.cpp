@@ -10,6 +10,7 @@
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
+#include "ui/CellComboBox.h"
 
 #include <wx/fdrepdlg.h>
 #include <wx/uiaction.h>

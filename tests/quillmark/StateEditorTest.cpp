@@ -246,4 +246,9 @@ TEST_F(StateEditorTest, APickOfTheSelectedEntryWritesIt)
     CheckAPickOfTheSelectedEntryWritesIt(*driver);
 }
 
+TEST_F(StateEditorTest, AClickBesideEndsTheEditWithoutWriting)
+{
+    CheckAClickBesideEndsTheEditWithoutWriting(*driver);
+}
+
 }  // namespace

@@ -230,3 +230,25 @@ void CheckAPickOfTheSelectedEntryWritesIt(StateEditorDriver& d)
             d.CloseEditor();
     }
 }
+
+void CheckAClickBesideEndsTheEditWithoutWriting(StateEditorDriver& d)
+{
+    const long row = 3;
+    for (long other : {row + 2, row - 1}) {
+        SCOPED_TRACE(other);
+        d.s.setState(row, "Submit-OK");
+        d.OpenEditor(row);
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);
+        ASSERT_TRUE(PumpUntil([&] { return d.s.editor->GetStringSelection() == "Submit-Error"; }, 10s));
+        d.ClickCell(other, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !d.s.editor->IsShown(); }, 10s));
+        input.Char(WXK_RETURN);
+        PumpPending();
+        EXPECT_EQ(d.s.recordState(row), "Submit-OK");
+        EXPECT_EQ(d.Cell(row), "Submit-OK");
+        EXPECT_FALSE(d.s.modified());
+        if (d.s.editor->IsShown())
+            d.CloseEditor();
+    }
+}

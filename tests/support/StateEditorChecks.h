@@ -53,3 +53,6 @@ void CheckSortingScrollingAndResizingEndTheEdit(StateEditorDriver& driver);
 void CheckTheEditorShowsItsWholeTextWithinItsRow(StateEditorDriver& driver);
 // A mouse pick of the entry that is selected already writes it and closes the editor.
 void CheckAPickOfTheSelectedEntryWritesIt(StateEditorDriver& driver);
+// A click on another row's name (which shows that site's page) ends the edit without writing; Enter
+// afterwards writes nothing either. The list's sites are pages on loopback.
+void CheckAClickBesideEndsTheEditWithoutWriting(StateEditorDriver& driver);
