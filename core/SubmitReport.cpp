@@ -48,8 +48,8 @@ bool WriteSubmitReportFile(const std::string& path, const SubmitReportData& data
 {
     if (path.empty())
         return false;
-    // The table is closed, so that the file is a whole document.
-    const std::string text = FormatSubmitReport(data, unSubmitText, errorStateText) + "</table>\n";
+    const std::string text =
+        FormatSubmitReport(data, unSubmitText, errorStateText) + (data.closeTable ? "</table>\n" : "");
     return WriteFileAtomic(path, text.data(), text.size());
 }
 

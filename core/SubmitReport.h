@@ -22,6 +22,9 @@ struct SubmitReportData {
     std::time_t when = 0;
     std::vector<std::string> captions;
     std::vector<SubmitReportRow> rows;
+    // Ferncliff's report ends its table; Quillmark's report has always ended with its last row, and
+    // its files stay as they were.
+    bool closeTable = false;
 };
 
 // The report's text. An empty cell shows the never-submitted state text; the message is shown only
@@ -29,7 +32,7 @@ struct SubmitReportData {
 std::string FormatSubmitReport(const SubmitReportData& data, const std::string& unSubmitText,
                                const std::string& errorStateText);
 
-// Writes the report, its table closed, through the atomic file layer; false when the file could not
+// Writes the report (its table closed when the data says so) through the atomic file layer; false when the file could not
 // be written.
 bool WriteSubmitReportFile(const std::string& path, const SubmitReportData& data, const std::string& unSubmitText,
                            const std::string& errorStateText);

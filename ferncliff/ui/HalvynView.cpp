@@ -81,6 +81,7 @@ void CHalvynView::DescribeReport(SubmitReportData& data) const
         {"REGNOW ID", g_padData.m_regnowid},
         {"ShareIT ID", g_padData.m_shareitid},
     };
+    data.closeTable = true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -206,6 +206,10 @@ TEST(SubmitReport, WritesTheFileOrFailsWithoutOne)
     TempFolder folder;
     const fs::path path = folder.path / "shop.HTM";
     ASSERT_TRUE(WriteSubmitReportFile(path.string(), SmallReport(), "Un-Submit", "Submit-Error"));
+    EXPECT_EQ(ReadFile(path), kSmallReport);
+    SubmitReportData closed = SmallReport();
+    closed.closeTable = true;
+    ASSERT_TRUE(WriteSubmitReportFile(path.string(), closed, "Un-Submit", "Submit-Error"));
     EXPECT_EQ(ReadFile(path), std::string(kSmallReport) + "</table>\n");
 
     const fs::path notAFolder = folder.path / "plain-file";
