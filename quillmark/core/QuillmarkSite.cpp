@@ -4,7 +4,6 @@
 #include "quillmark/core/AppData.h"
 #include "core/JobCounter.h"
 #include "core/TextUtil.h"
-#include "core/AnswerPhrases.h"
 #include "quillmark/core/QuillmarkQueries.h"
 
 #include <thread>
@@ -196,13 +195,4 @@ CJobCounter& QuillmarkJobs()
 {
     static CJobCounter jobs(g_appData.m_mutexJobs, g_appData.m_nRunningJobs);
     return jobs;
-}
-
-bool QuillmarkAnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases)
-{
-    // Kept in step with ClassifyAnswer: every word it looks for is here, or is contained in one that is
-    // ("ALREADY SUBMITTED" holds "ALREADY", "THANKS" and "THANK YOU FOR" hold "THANK").
-    phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
-    return AddSiteWordPhrases(site ? FieldText(site->szsuccess) : std::string(),
-                              site ? FieldText(site->szalready) : std::string(), phrases);
 }

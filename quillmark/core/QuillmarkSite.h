@@ -60,5 +60,3 @@ std::shared_ptr<ISubmitSite> MakeQuillmarkSite(SEARCHENGINE* site);
 std::vector<std::shared_ptr<ISubmitSite>> QuillmarkSites(const std::vector<SEARCHENGINE*>& sites);
 // Quillmark's count of running jobs (g_appData.m_nRunningJobs under m_mutexJobs).
 CJobCounter& QuillmarkJobs();
-// The words ClassifyAnswer looks for on this site's answers (see ISubmitSite::AnswerPhrases).
-bool QuillmarkAnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases);
