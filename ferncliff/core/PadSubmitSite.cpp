@@ -180,6 +180,5 @@ std::vector<std::shared_ptr<ISubmitSite>> PadSubmitSites(const std::vector<PADSI
 
 CJobCounter& PadJobs()
 {
-    static CJobCounter jobs(g_padData.m_mutexJobs, g_padData.m_nRunningJobs);
-    return jobs;
+    return g_padData.Jobs();
 }

@@ -193,6 +193,5 @@ std::vector<std::shared_ptr<ISubmitSite>> QuillmarkSites(const std::vector<SEARC
 
 CJobCounter& QuillmarkJobs()
 {
-    static CJobCounter jobs(g_appData.m_mutexJobs, g_appData.m_nRunningJobs);
-    return jobs;
+    return g_appData.Jobs();
 }
