@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ferncliff/core/PadRecords.h"
+#include "core/ProjectDocument.h"
 #include "core/SubmitterData.h"
 
 #include <array>
@@ -65,11 +66,7 @@ public:
 };
 
 // One description text: its project key (the member's name), the field and its width in bytes.
-struct PadTextField {
-    const char* key;
-    char* text;
-    size_t width;
-};
+using PadTextField = ProjectText;
 
 // The 39 description texts in member order (m_szUserFile, a setting, is not among them).
 std::array<PadTextField, kPadTextFieldCount> PadTextFields(CPadData& data);
