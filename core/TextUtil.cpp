@@ -83,6 +83,23 @@ size_t Utf8CharCount(std::string_view s)
     return n;
 }
 
+std::vector<std::string_view> SplitWords(std::string_view text, std::string_view separators)
+{
+    std::vector<std::string_view> words;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        pos = text.find_first_not_of(separators, pos);
+        if (pos == std::string_view::npos)
+            break;
+        const size_t end = std::min(text.find_first_of(separators, pos), text.size());
+        const std::string_view word = text.substr(pos, end - pos);
+        if (Utf8CharCount(word) > 1)
+            words.push_back(word);
+        pos = end;
+    }
+    return words;
+}
+
 namespace {
 
 // Code points of Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.
@@ -145,6 +162,16 @@ std::string UpperAscii(std::string_view s)
     for (char& c : out) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
