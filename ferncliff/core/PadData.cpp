@@ -65,9 +65,9 @@ std::array<PadTextField, kPadTextFieldCount> PadTextFields(CPadData& d)
     }};
 }
 
-void BuildPadSiteRecords(CPadData& data)
+bool BuildPadSiteRecords(CPadData& data)
 {
-    AppendRecordCopies(g_builtinPadSites, data.m_arrSites);
+    return AppendRecordCopies(g_builtinPadSites, data.m_arrSites);
 }
 
 int InitDocumentData(CPadData& data)

@@ -83,7 +83,7 @@ extern const int32_t kDefaultPadColumnWidths[kPadColumnWidthCount];
 int InitDocumentData(CPadData& data);
 // Empties every description text and frees the site records. Returns 0.
 int ClearProjectData(CPadData& data);
-// Appends one copy of every built-in row to m_arrSites.
-void BuildPadSiteRecords(CPadData& data);
+// Appends one copy of every built-in row to m_arrSites. False when memory ran out for a record.
+bool BuildPadSiteRecords(CPadData& data);
 // The keyword words of m_keyword and the category words of m_Program_Category_Class and m_category_addon1.
 void BuildPadKeywordLists(CPadData& data);

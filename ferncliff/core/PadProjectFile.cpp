@@ -57,8 +57,7 @@ public:
 
     bool Build(const PROPLIST& doc) override
     {
-        BuildPadSiteRecords(*m_built);
-        if (m_built->m_arrSites.empty())
+        if (!BuildPadSiteRecords(*m_built))
             return false;  // memory ran out
         ApplySavedSiteStates(&doc, SiteStateRefs(m_built->m_arrSites));
         ReadProjectTexts(&doc, PadTextFields(*m_built));

@@ -18,11 +18,11 @@ const int32_t kDefaultLinkColumnWidths[kColumnWidthCount] = {
     100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
 };
 
-void BuildRecordsFromBuiltinRows(CAppData& data)
+bool BuildRecordsFromBuiltinRows(CAppData& data)
 {
-    AppendRecordCopies(g_builtinEngines, data.m_arrEngines);
+    const bool sites = AppendRecordCopies(g_builtinEngines, data.m_arrEngines);
     FreeRecords(data.m_arrPPCEngines);
-    AppendRecordCopies(g_builtinPPCEngines, data.m_arrPPCEngines);
+    return AppendRecordCopies(g_builtinPPCEngines, data.m_arrPPCEngines) && sites;
 }
 
 int InitDocumentData()

@@ -68,4 +68,5 @@ int InitStateTexts();
 // Quillmark's word lists, from g_appData's details (m_category, m_category_addon1, m_keyword).
 void BuildKeywordLists();
 // Appends one copy of every built-in site row to m_arrEngines and rebuilds the pay-per-click records.
-void BuildRecordsFromBuiltinRows(CAppData& data);
+// False when memory ran out for a record.
+bool BuildRecordsFromBuiltinRows(CAppData& data);

@@ -108,7 +108,8 @@ public:
         CAppData& data = *m_data;
         // Texts the file does not hold keep the open project's values.
         CopyProjectTexts(WebsiteTextsInSaveOrder(g_appData), WebsiteTextsInSaveOrder(data));
-        BuildRecordsFromBuiltinRows(data);
+        if (!BuildRecordsFromBuiltinRows(data))
+            return false;  // memory ran out
         ApplySavedSiteStates(&doc, SiteStateRefs(data.m_arrEngines));
         if (!AppendSavedLinks(&doc, data))
             return false;
