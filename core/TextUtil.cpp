@@ -156,24 +156,29 @@ std::string StoredTextToUtf8(std::string_view s, bool mayBeCut)
     return Cp1252ToUtf8(s);
 }
 
-std::string UpperAscii(std::string_view s)
+namespace {
+
+// ASCII letters only, whatever the locale: offsets found in the copy stay valid in the original.
+std::string AsciiWithCase(std::string_view s, char from, char to)
 {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25)
+            c = static_cast<char>(c - from + to);
     }
     return out;
 }
 
+}  // namespace
+
+std::string UpperAscii(std::string_view s)
+{
+    return AsciiWithCase(s, 'a', 'A');
+}
+
 std::string LowerAscii(std::string_view s)
 {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return AsciiWithCase(s, 'A', 'a');
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
