@@ -9,10 +9,7 @@ namespace {
 // Word lists were built in a 1024-byte buffer; longer texts are cut there.
 constexpr size_t kWorkBufferSize = 1024;
 
-bool IsKeywordSeparator(char c)
-{
-    return c == ' ' || c == ',' || c == ':' || c == '/' || c == '\t' || c == '\n';
-}
+constexpr std::string_view kKeywordSeparators = " ,:/\t\n";
 
 }  // namespace
 
@@ -45,19 +42,10 @@ void AppendKeywords(std::vector<std::string>& list, const char* text)
         return;
     char buffer[kWorkBufferSize];
     CopyField(buffer, text);
-    const std::string_view work(buffer);
-
-    size_t pos = 0;
-    while (pos < work.size()) {
-        while (pos < work.size() && IsKeywordSeparator(work[pos]))
-            ++pos;
-        size_t end = pos;
-        while (end < work.size() && !IsKeywordSeparator(work[end]))
-            ++end;
-        const std::string token(work.substr(pos, end - pos));
-        if (Utf8CharCount(token) > 1 && !IsSkippedKeyword(list, token))
+    for (std::string_view word : SplitWords(buffer, kKeywordSeparators)) {
+        const std::string token(word);
+        if (!IsSkippedKeyword(list, token))
             list.push_back(token);
-        pos = end;
     }
 }
 

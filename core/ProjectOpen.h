@@ -35,6 +35,9 @@ public:
 int DecipherAndSwapProject(unsigned char* buffer, size_t length, CProjectSwap& project,
                            const std::function<void()>& releaseHolders);
 
+// The same for a program's LoadProjectData: 0, or -1 after "Data error!" (also for a negative length).
+int DecipherAndSwapProjectData(unsigned char* buffer, int length, CProjectSwap& project);
+
 // "Failed to open document." for a project file that cannot be opened or read, naming the file on a
 // line of its own.
 void ShowOpenFailed(const std::string& path);

@@ -2,9 +2,11 @@
 
 #include "core/MessageBox.h"
 #include "core/Rc4.h"
+#include "core/TextUtil.h"
 #include "platform/SettingsStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -15,9 +17,7 @@ constexpr size_t kSettingsValueLimit = static_cast<size_t>(kPropMaxDocumentBytes
 // Deciphers in place and parses; false when the bytes are no document.
 bool DecipherAndParse(std::vector<unsigned char>& bytes, PROPLIST** doc)
 {
-    RC4STATE state;
-    RC4SetSuiteKey(&state);
-    RC4Crypt(bytes.data(), static_cast<int>(bytes.size()), &state);
+    EncipherSettingsBytes(bytes.data(), bytes.size());
     if (PropListParse(bytes.data(), static_cast<int>(bytes.size()), doc) == 0)
         return true;
     *doc = nullptr;
@@ -25,6 +25,13 @@ bool DecipherAndParse(std::vector<unsigned char>& bytes, PROPLIST** doc)
 }
 
 }  // namespace
+
+void EncipherSettingsBytes(unsigned char* bytes, size_t length)
+{
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(bytes, static_cast<int>(length), &state);
+}
 
 int LoadSettingsDocument(const std::string& keyPath, bool create, const SettingsDefaults& defaults, PROPLIST** doc)
 {
@@ -63,4 +70,49 @@ int LoadSettingsDocument(const std::string& keyPath, bool create, const Settings
     if (!keptAs.empty())
         ShowMessage("The settings could not be read. They were kept as " + keptAs + ", and new settings were made.");
     return DecipherAndParse(stored, doc) ? 0 : -7;
+}
+
+bool EncipherSettingsDocument(PROPLIST* doc, std::vector<unsigned char>& enciphered)
+{
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    const int result = PropListSerialize(doc, &buffer, &length);
+    PropListFree(doc);
+    if (result != 0)
+        return false;
+    EncipherSettingsBytes(buffer, static_cast<size_t>(length));
+    enciphered.assign(buffer, buffer + length);
+    PropBufferFree(buffer);
+    return true;
+}
+
+int StoreSettingsDocument(const std::string& keyPath, const std::vector<unsigned char>& enciphered)
+{
+    std::optional<CSettingsKey> key = CSettingsKey::Open(keyPath, false);
+    if (!key)
+        key = CSettingsKey::Open(keyPath, true);
+    if (!key) {
+        ShowMessage("Write reg error,maybe you have not enough rights!");
+        return -1;
+    }
+    std::vector<unsigned char> previous;
+    const bool hadPrevious = key->ReadBinary("sysdata", previous, kSettingsValueLimit);
+    bool ok = key->WriteBinary("sysdata", enciphered.data(), enciphered.size());
+    if (ok && !key->WriteNumber("sysdatasize", static_cast<uint32_t>(enciphered.size()))) {
+        ok = false;
+        if (hadPrevious)
+            key->WriteBinary("sysdata", previous.data(), previous.size());
+    }
+    return ok ? 0 : -1;
+}
+
+void ReadSettingsText(const PROPLIST* doc, const char* name, char* field, size_t width)
+{
+    // Read with room to spare and decoded before the cut, so that the cut never splits a character.
+    std::vector<char> text(4096, '\0');
+    if (PropListGetValue(name, text.data(), static_cast<int>(text.size()), doc) != 0)
+        return;
+    text.back() = '\0';
+    const size_t n = strnlen(text.data(), text.size());
+    CopyField(field, width, StoredTextToUtf8(std::string_view(text.data(), n), n + 1 >= text.size()));
 }

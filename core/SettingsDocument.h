@@ -5,6 +5,7 @@
 
 #include "core/PropList.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,3 +23,21 @@ using SettingsDefaults = std::function<bool(std::vector<unsigned char>& encipher
 // made (nor the unusable one moved aside); -6 its length cannot be written; -7 the document does not
 // parse.
 int LoadSettingsDocument(const std::string& keyPath, bool create, const SettingsDefaults& defaults, PROPLIST** doc);
+
+// Enciphers (or deciphers) bytes in place with the suite's key and a fresh key schedule.
+void EncipherSettingsBytes(unsigned char* bytes, size_t length);
+
+// Serialises the document and enciphers it with the suite's key; the document is freed either way.
+// False when it cannot be serialised (memory ran out).
+bool EncipherSettingsDocument(PROPLIST* doc, std::vector<unsigned char>& enciphered);
+
+// Stores an enciphered document under the key, making the key when it is missing. The value and its
+// length are written one after the other; when the length cannot follow its value, the previous value
+// goes back, so the pair stays one that the next start can read. 0, or -1 when nothing could be stored
+// ("Write reg error,maybe you have not enough rights!" is shown when the key can be neither opened nor
+// created).
+int StoreSettingsDocument(const std::string& keyPath, const std::vector<unsigned char>& enciphered);
+
+// Copies the document's text of that name into a field: decoded (Windows-1252 when it is not UTF-8)
+// and cut on a character. A document without it leaves the field as it is.
+void ReadSettingsText(const PROPLIST* doc, const char* name, char* field, size_t width);

@@ -83,6 +83,23 @@ size_t Utf8CharCount(std::string_view s)
     return n;
 }
 
+std::vector<std::string_view> SplitWords(std::string_view text, std::string_view separators)
+{
+    std::vector<std::string_view> words;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        pos = text.find_first_not_of(separators, pos);
+        if (pos == std::string_view::npos)
+            break;
+        const size_t end = std::min(text.find_first_of(separators, pos), text.size());
+        const std::string_view word = text.substr(pos, end - pos);
+        if (Utf8CharCount(word) > 1)
+            words.push_back(word);
+        pos = end;
+    }
+    return words;
+}
+
 namespace {
 
 // Code points of Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.
@@ -139,14 +156,29 @@ std::string StoredTextToUtf8(std::string_view s, bool mayBeCut)
     return Cp1252ToUtf8(s);
 }
 
-std::string UpperAscii(std::string_view s)
+namespace {
+
+// ASCII letters only, whatever the locale: offsets found in the copy stay valid in the original.
+std::string AsciiWithCase(std::string_view s, char from, char to)
 {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25)
+            c = static_cast<char>(c - from + to);
     }
     return out;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view s)
+{
+    return AsciiWithCase(s, 'a', 'A');
+}
+
+std::string LowerAscii(std::string_view s)
+{
+    return AsciiWithCase(s, 'A', 'a');
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text is UTF-8 in memory. Fixed-width fields hold at most width - 1 bytes and a cut never splits a character.
 // Matching upper-cases ASCII letters only, so offsets found in an upper-cased copy stay valid in the original.
@@ -28,6 +29,9 @@ inline std::string FieldText(const char (&field)[N])
 bool IsValidUtf8(std::string_view s);
 // Characters, not bytes: a single accented letter is as short as a single ASCII one.
 size_t Utf8CharCount(std::string_view s);
+// The pieces of text between separators (any of the given bytes) that are longer than one character,
+// in order.
+std::vector<std::string_view> SplitWords(std::string_view text, std::string_view separators);
 std::string Cp1252ToUtf8(std::string_view s);
 // A stored text: valid UTF-8 is kept, anything else was written by the Windows programs and is Windows-1252.
 std::string StoredTextToUtf8(std::string_view s);
@@ -35,6 +39,7 @@ std::string StoredTextToUtf8(std::string_view s);
 std::string StoredTextToUtf8(std::string_view s, bool mayBeCut);
 
 std::string UpperAscii(std::string_view s);
+std::string LowerAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // Substring test on ASCII-upper-cased copies of both texts.
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);

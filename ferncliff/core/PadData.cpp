@@ -1,10 +1,9 @@
 #include "ferncliff/core/PadData.h"
 
 #include "core/KeywordLists.h"
+#include "core/RecordArray.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 CPadData g_padData;
 std::atomic<int32_t> g_bRankUpdating{0};
@@ -66,16 +65,9 @@ std::array<PadTextField, kPadTextFieldCount> PadTextFields(CPadData& d)
     }};
 }
 
-void BuildPadSiteRecords(CPadData& data)
+bool BuildPadSiteRecords(CPadData& data)
 {
-    for (const PADSITE* row = g_builtinPadSites; row->szname[0] != '\0'; ++row) {
-        // Records are zero-filled heap blocks filled by copying their built-in row.
-        auto* record = static_cast<PADSITE*>(std::calloc(1, sizeof(PADSITE)));
-        if (!record)
-            continue;
-        std::memcpy(record, row, sizeof(PADSITE));
-        data.m_arrSites.push_back(record);
-    }
+    return AppendRecordCopies(g_builtinPadSites, data.m_arrSites);
 }
 
 int InitDocumentData(CPadData& data)
@@ -94,18 +86,7 @@ int ClearProjectData(CPadData& data)
     // A project load rewrites only the texts it finds, so it starts from an empty description.
     for (const PadTextField& field : PadTextFields(data))
         field.text[0] = '\0';
-    for (PADSITE* record : data.m_arrSites)
-        std::free(record);
-    data.m_arrSites.clear();
-    return 0;
-}
-
-int InitStateTexts(CPadData& data)
-{
-    data.m_strSubmitOK = "Submit-OK";
-    data.m_strSubmitError = "Submit-Error";
-    data.m_strUnSubmit = "Un-Submit";
-    data.m_strAlreadySubmitted = "Already Submited!";
+    FreeRecords(data.m_arrSites);
     return 0;
 }
 

@@ -1,27 +1,25 @@
 #pragma once
 
 #include "ferncliff/core/PadRecords.h"
+#include "core/ProjectDocument.h"
+#include "core/SubmitterData.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 constexpr int kPadColumnWidthCount = 4;
 constexpr int kPadTextFieldCount = 39;
 
-// Ferncliff's project data: the software description, the download-site records and the shared job state.
-// Members keep the names under which they are stored in project files. Records are zero-filled blocks from
-// calloc, released with free by ClearProjectData; the destructor leaves them to the end of the process.
-class CPadData {
+// Ferncliff's project data: the software description and the download-site records, besides what both
+// programs' data hold (state texts, word lists, running jobs). Members keep the names under which they
+// are stored in project files. Records are zero-filled blocks from calloc, released with free by
+// ClearProjectData; the destructor leaves them to the end of the process.
+class CPadData : public CSubmitterData {
 public:
-    CPadData() = default;
-    ~CPadData() = default;
-    CPadData(const CPadData&) = delete;
-    CPadData& operator=(const CPadData&) = delete;
 
     char m_szUserFile[260] = {};
     char m_szurl[260] = {};
@@ -33,7 +31,6 @@ public:
     char m_regnowid[260] = {};
     char m_shareitid[260] = {};
     int32_t m_column_width[kPadColumnWidthCount] = {};
-    int32_t m_nRunningJobs = 0;
     char m_category[260] = {};
     char m_telephone[128] = {};
     char m_company[260] = {};
@@ -65,22 +62,11 @@ public:
     char m_username[260] = {};
     char m_password[260] = {};
     char m_download[260] = {};
-    std::string m_strSubmitOK;
-    std::string m_strSubmitError;
-    std::string m_strUnSubmit;
-    std::string m_strAlreadySubmitted;
-    std::vector<std::string> m_arrKeywords;
-    std::vector<std::string> m_arrCategoryWords;
     std::vector<PADSITE*> m_arrSites;
-    std::mutex m_mutexJobs;
 };
 
 // One description text: its project key (the member's name), the field and its width in bytes.
-struct PadTextField {
-    const char* key;
-    char* text;
-    size_t width;
-};
+using PadTextField = ProjectText;
 
 // The 39 description texts in member order (m_szUserFile, a setting, is not among them).
 std::array<PadTextField, kPadTextFieldCount> PadTextFields(CPadData& data);
@@ -97,9 +83,7 @@ extern const int32_t kDefaultPadColumnWidths[kPadColumnWidthCount];
 int InitDocumentData(CPadData& data);
 // Empties every description text and frees the site records. Returns 0.
 int ClearProjectData(CPadData& data);
-// Gives the four state texts their texts; a start-up step before the settings are read.
-int InitStateTexts(CPadData& data);
-// Appends one copy of every built-in row to m_arrSites.
-void BuildPadSiteRecords(CPadData& data);
+// Appends one copy of every built-in row to m_arrSites. False when memory ran out for a record.
+bool BuildPadSiteRecords(CPadData& data);
 // The keyword words of m_keyword and the category words of m_Program_Category_Class and m_category_addon1.
 void BuildPadKeywordLists(CPadData& data);

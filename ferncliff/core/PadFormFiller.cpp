@@ -1,18 +1,8 @@
 #include "ferncliff/core/PadFormFiller.h"
 
-#include "ferncliff/core/PadData.h"
-#include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 
-#include <cstring>
-#include <string_view>
-
 namespace {
-
-bool IsFieldMapSeparator(char c)
-{
-    return c == ';' || c == '\t' || c == '\n';
-}
 
 // Names some sites' forms use that the rules would not understand; only for sites without a field map.
 // A null site applies to every site. Applied in order, each to the name the ones before left.
@@ -49,39 +39,12 @@ bool IsTextLikeInputType(const std::string& type)
     return false;
 }
 
-CPadFormFiller::CPadFormFiller(const CPadData& data) : m_data(data) {}
-
-void CPadFormFiller::LoadFieldMap()
-{
-    m_arrFieldMap.clear();
-    if (!m_pSite)
-        return;
-    const std::string_view map(m_pSite->szfieldmap, strnlen(m_pSite->szfieldmap, sizeof m_pSite->szfieldmap - 1));
-    size_t pos = 0;
-    while (pos < map.size()) {
-        while (pos < map.size() && IsFieldMapSeparator(map[pos]))
-            ++pos;
-        size_t end = pos;
-        while (end < map.size() && !IsFieldMapSeparator(map[end]))
-            ++end;
-        const std::string_view token = map.substr(pos, end - pos);
-        if (Utf8CharCount(token) > 1)
-            m_arrFieldMap.emplace_back(token);
-        pos = end;
-    }
-}
-
 void CPadFormFiller::NormalizeFieldName(std::string& name, const std::string&) const
 {
     // The PAD file's address goes into a field named URL on every site, before any map is asked.
     if (name == "URL")
         name = "PAD";
-    // A site with a field map of its own gets only that map, even for names it does not mention.
-    if (!m_arrFieldMap.empty()) {
-        LookupFieldMap(m_arrFieldMap, name);
-        return;
-    }
-    if (!m_pSite)
+    if (ApplyFieldMap(name) || !m_pSite)
         return;
     const std::string site = FieldText(m_pSite->szname);
     for (const Correction& c : kCorrections) {
@@ -90,23 +53,10 @@ void CPadFormFiller::NormalizeFieldName(std::string& name, const std::string&) c
     }
 }
 
-InputReading CPadFormFiller::FillInputElement(IFormElement& element, int& step) const
+void CPadFormFiller::FillInput(IFormElement& element, const InputReading& reading, int& step) const
 {
-    InputReading reading;
-    if (!m_pSite)
-        return reading;
-
-    reading.name = UpperAscii(element.GetName());
-    reading.type = UpperAscii(element.GetType());
-    reading.value = UpperAscii(element.GetValue());
-    reading.src = element.GetSrc();
-    NormalizeFieldName(reading.name, reading.type);
-    // Once a submission control has been pressed the answer page is only read, never filled.
-    if (step > STEP_ARMED)
-        return reading;
-    reading.rulesRan = true;
     if (!IsTextLikeInputType(reading.type))
-        return reading;
+        return;
 
     const std::string& n = reading.name;
     auto has = [&n](const char* word) { return n.find(word) != std::string::npos; };
@@ -188,20 +138,12 @@ InputReading CPadFormFiller::FillInputElement(IFormElement& element, int& step) 
         write(d.m_Program_Category_Class);
     if (is("ADDRESS"))
         write(d.m_address);
-    return reading;
 }
 
-void CPadFormFiller::FillTextAreaElement(IFormElement& element, int& step) const
+void CPadFormFiller::FillTextArea(IFormElement& element, const std::string& name, int& step) const
 {
-    // A finished site is never filled again, and nothing takes it back from its end.
-    if (!m_pSite || step == STEP_DONE)
-        return;
-    std::string name = UpperAscii(element.GetName());
-    NormalizeFieldName(name, std::string());
-
     auto has = [&name](const char* word) { return name.find(word) != std::string::npos; };
-    // Text areas are filled at every step before the end, answer pages included: a PAD field there
-    // arms the triggers again.
+    // A PAD field on an answer page arms the triggers again.
     if (has("ADD_PAD")) {
         element.SetValue(FieldText(m_data.m_szurl));
         step = STEP_ARMED;
@@ -212,28 +154,4 @@ void CPadFormFiller::FillTextAreaElement(IFormElement& element, int& step) const
     }
     if (has("DESCRIPTION"))
         element.SetValue(FieldText(m_data.m_description));
-}
-
-void CPadFormFiller::FillSelectElement(IFormElement& element) const
-{
-    if (!m_pSite)
-        return;
-    std::string name = UpperAscii(element.GetName());
-    NormalizeFieldName(name, UpperAscii(element.GetType()));
-
-    // Category words weigh double; the first of equal scores stays, and a list nothing scores in ends on
-    // its last option.
-    const int count = element.GetOptionCount();
-    int best = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string text = element.GetOptionText(i);
-        const int score = 2 * CountKeywordsInText(m_data.m_arrCategoryWords, text) +
-                          CountKeywordsInText(m_data.m_arrKeywords, text);
-        if (score > best) {
-            element.SelectOption(i);
-            best = score;
-        }
-        if (i == count - 1 && best == 0)
-            element.SelectOption(i);
-    }
 }

@@ -55,15 +55,6 @@ bool IsXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The encoding named by the XML declaration at the start of bytes; empty when there is none.
 std::string DeclaredEncoding(std::string_view bytes)
 {

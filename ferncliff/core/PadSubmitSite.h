@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ferncliff/core/PadData.h"
 #include "ferncliff/core/PadFormFiller.h"
 #include "ferncliff/core/PadRecords.h"
-#include "core/SubmitSite.h"
+#include "core/RecordSubmitSite.h"
 
 #include <memory>
 #include <string>
@@ -16,22 +17,13 @@ class CJobCounter;
 //
 // A document is filled and pressed only when its host is the site's host (a leading "www." aside), so
 // that the description and the account's password never go into another site's forms.
-class CPadSubmitSite : public ISubmitSite {
+class CPadSubmitSite : public CRecordSubmitSite<PADSITE, CPadFormFiller, CPadData> {
 public:
     explicit CPadSubmitSite(PADSITE* site);
 
-    PADSITE* Record() const { return m_site; }
-
-    void* GetRecord() const override { return m_site; }
-    std::string GetName() const override;
-    std::string GetUrl() const override;
     bool IsManual() const override;
 
-    void LoadFieldMap(bool withFieldMap) override;
     bool MayFill(const std::string& documentUrl) const override;
-    InputReading FillInputElement(IFormElement& element, int& step) override;
-    void FillTextAreaElement(IFormElement& element, int& step) override;
-    void FillSelectElement(IFormElement& element) override;
     // One press at most: the first input trigger that holds.
     const char* InputTrigger(const InputReading& input) const override;
     const char* AnchorTrigger(const std::string& href) const override;
@@ -42,20 +34,7 @@ public:
     bool AnswerPhrases(std::vector<std::vector<std::string>>& phrases) const override;
     bool IsToleratedNavigateError(uint32_t status) const override;
 
-    void WriteMessage(const std::string& message) override;
-    std::string GetMessage() const override;
-    void WriteEnd(SiteEnd end) override;
-    void WriteFailure(const std::string& message) override;
-    bool Succeeded() const override;
-    uint32_t GetNotify() const override;
-    void SetNotify(uint32_t target) override;
-
-    CJobCounter& Jobs() const override;
     std::chrono::milliseconds TimeOut() const override;
-
-private:
-    PADSITE* m_site;
-    CPadFormFiller m_filler;
 };
 
 std::shared_ptr<ISubmitSite> MakePadSubmitSite(PADSITE* site);

@@ -1,11 +1,10 @@
 #include "quillmark/core/AppData.h"
 
 #include "core/KeywordLists.h"
+#include "core/RecordArray.h"
 #include "platform/ManualResetEvent.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 CAppData g_appData;
 
@@ -19,33 +18,11 @@ const int32_t kDefaultLinkColumnWidths[kColumnWidthCount] = {
     100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
 };
 
-namespace {
-
-template <typename T>
-T* NewRecordCopy(const T& row)
+bool BuildRecordsFromBuiltinRows(CAppData& data)
 {
-    // Records are zero-filled heap blocks filled by copying their built-in row.
-    T* record = static_cast<T*>(std::calloc(1, sizeof(T)));
-    if (record)
-        std::memcpy(record, &row, sizeof(T));
-    return record;
-}
-
-}  // namespace
-
-void BuildRecordsFromBuiltinRows(CAppData& data)
-{
-    for (const SEARCHENGINE* row = g_builtinEngines; row->szname[0] != '\0'; ++row) {
-        if (SEARCHENGINE* record = NewRecordCopy(*row))
-            data.m_arrEngines.push_back(record);
-    }
-    for (PPCENGINE* record : data.m_arrPPCEngines)
-        std::free(record);
-    data.m_arrPPCEngines.clear();
-    for (const PPCENGINE* row = g_builtinPPCEngines; row->szname[0] != '\0'; ++row) {
-        if (PPCENGINE* record = NewRecordCopy(*row))
-            data.m_arrPPCEngines.push_back(record);
-    }
+    const bool sites = AppendRecordCopies(g_builtinEngines, data.m_arrEngines);
+    FreeRecords(data.m_arrPPCEngines);
+    return AppendRecordCopies(g_builtinPPCEngines, data.m_arrPPCEngines) && sites;
 }
 
 int InitDocumentData()
@@ -62,22 +39,14 @@ int InitDocumentData()
 
 int FreeDocumentData()
 {
-    for (SEARCHENGINE* record : g_appData.m_arrEngines)
-        std::free(record);
-    g_appData.m_arrEngines.clear();
-    for (LINKINFO* record : g_appData.m_arrLinks)
-        std::free(record);
-    g_appData.m_arrLinks.clear();
+    FreeRecords(g_appData.m_arrEngines);
+    FreeRecords(g_appData.m_arrLinks);
     return 0;
 }
 
 int InitStateTexts()
 {
-    g_appData.m_strSubmitOK = "Submit-OK";
-    g_appData.m_strSubmitError = "Submit-Error";
-    g_appData.m_strUnSubmit = "Un-Submit";
-    g_appData.m_strAlreadySubmitted = "Already Submited!";
-    return 0;
+    return InitStateTexts(g_appData);
 }
 
 void BuildKeywordLists()

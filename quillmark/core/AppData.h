@@ -2,6 +2,7 @@
 
 #include "quillmark/core/Records.h"
 #include "core/StopEvent.h"
+#include "core/SubmitterData.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,14 +15,12 @@ constexpr int kCalcHelpCount = 11;
 
 // Records are zero-filled blocks from calloc, released with free by whoever owns the array.
 
-// Quillmark's project data: the website's details, the record arrays and the shared job state.
-// Members keep the names under which they are stored in project files.
-class CAppData {
+// Quillmark's project data: the website's details and the record arrays, besides what both programs'
+// data hold (state texts, word lists, running jobs). Members keep the names under which they are
+// stored in project files. The records are left to their owner's FreeDocumentData or to the end of
+// the process.
+class CAppData : public CSubmitterData {
 public:
-    CAppData() = default;
-    ~CAppData() = default;  // the records are left to their owner's FreeDocumentData or to the end of the process
-    CAppData(const CAppData&) = delete;
-    CAppData& operator=(const CAppData&) = delete;
 
     char m_szUserFile[264] = {};
     std::vector<SEARCHENGINE*> m_arrEngines;
@@ -40,8 +39,6 @@ public:
     char m_country[260] = {};
     int32_t m_column_width[kColumnWidthCount] = {};
     int32_t linkme_column_width[kColumnWidthCount] = {};
-    std::mutex m_mutexJobs;
-    int32_t m_nRunningJobs = 0;
     char m_category[260] = {};
     char m_telephone[64] = {};
     char m_category_addon1[260] = {};
@@ -49,12 +46,6 @@ public:
     char m_zip[260] = {};
     char m_city[260] = {};
     char m_szHost[260] = {};
-    std::string m_strSubmitOK;
-    std::string m_strSubmitError;
-    std::string m_strUnSubmit;
-    std::string m_strAlreadySubmitted;
-    std::vector<std::string> m_arrKeywords;
-    std::vector<std::string> m_arrCategoryWords;
     // Written by the page-rank worker, read by the menu checks on the UI thread.
     std::atomic<int32_t> m_bRankUpdating{0};
     std::mutex m_mutexLinks;
@@ -72,8 +63,10 @@ extern const int32_t kDefaultLinkColumnWidths[kColumnWidthCount];
 int InitDocumentData();
 // Releases the site and link records; the website texts and pay-per-click records stay.
 int FreeDocumentData();
+// InitStateTexts(CSubmitterData&) on g_appData.
 int InitStateTexts();
 // Quillmark's word lists, from g_appData's details (m_category, m_category_addon1, m_keyword).
 void BuildKeywordLists();
 // Appends one copy of every built-in site row to m_arrEngines and rebuilds the pay-per-click records.
-void BuildRecordsFromBuiltinRows(CAppData& data);
+// False when memory ran out for a record.
+bool BuildRecordsFromBuiltinRows(CAppData& data);

@@ -1,18 +1,8 @@
 #include "quillmark/core/FormFiller.h"
 
-#include "quillmark/core/AppData.h"
-#include "core/KeywordLists.h"
 #include "core/TextUtil.h"
 
-#include <cstring>
-#include <string_view>
-
 namespace {
-
-bool IsFieldMapSeparator(char c)
-{
-    return c == ';' || c == '\t' || c == '\n';
-}
 
 struct Rename {
     const char* from;
@@ -52,36 +42,9 @@ const char* const kAtlaFields[] = {"aURL1", "aDesc1", "iname", "iemail", "submit
 
 }  // namespace
 
-CFormFiller::CFormFiller(const CAppData& data) : m_data(data) {}
-
-void CFormFiller::LoadFieldMap()
-{
-    m_arrFieldMap.clear();
-    if (!m_pSite)
-        return;
-    const std::string_view map(m_pSite->szfieldmap, strnlen(m_pSite->szfieldmap, sizeof m_pSite->szfieldmap - 1));
-    size_t pos = 0;
-    while (pos < map.size()) {
-        while (pos < map.size() && IsFieldMapSeparator(map[pos]))
-            ++pos;
-        size_t end = pos;
-        while (end < map.size() && !IsFieldMapSeparator(map[end]))
-            ++end;
-        const std::string_view token = map.substr(pos, end - pos);
-        if (Utf8CharCount(token) > 1)
-            m_arrFieldMap.emplace_back(token);
-        pos = end;
-    }
-}
-
 void CFormFiller::NormalizeFieldName(std::string& name, const std::string& type) const
 {
-    // A site with a field map of its own gets only that map, even for names it does not mention.
-    if (!m_arrFieldMap.empty()) {
-        LookupFieldMap(m_arrFieldMap, name);
-        return;
-    }
-    if (!m_pSite)
+    if (ApplyFieldMap(name) || !m_pSite)
         return;
 
     const std::string site = FieldText(m_pSite->szname);
@@ -109,22 +72,8 @@ void CFormFiller::NormalizeFieldName(std::string& name, const std::string& type)
     }
 }
 
-InputReading CFormFiller::FillInputElement(IFormElement& element, int& step) const
+void CFormFiller::FillInput(IFormElement& element, const InputReading& reading, int& step) const
 {
-    InputReading reading;
-    if (step >= STEP_DONE || !m_pSite)
-        return reading;
-
-    reading.name = UpperAscii(element.GetName());
-    reading.type = UpperAscii(element.GetType());
-    reading.value = UpperAscii(element.GetValue());
-    reading.src = element.GetSrc();
-    NormalizeFieldName(reading.name, reading.type);
-    // Once a submission control has been pressed the answer page is only read, never filled.
-    if (step > STEP_ARMED)
-        return reading;
-    reading.rulesRan = true;
-
     const std::string& n = reading.name;
     auto has = [&n](const char* word) { return n.find(word) != std::string::npos; };
     auto is = [&n](const char* word) { return n == word; };
@@ -194,18 +143,11 @@ InputReading CFormFiller::FillInputElement(IFormElement& element, int& step) con
         element.SetValue(FieldText(m_data.m_szHost));
         step = STEP_ARMED;
     }
-    return reading;
 }
 
-void CFormFiller::FillTextAreaElement(IFormElement& element, int& step) const
+void CFormFiller::FillTextArea(IFormElement& element, const std::string& name, int& step) const
 {
-    if (!m_pSite)
-        return;
-    std::string name = UpperAscii(element.GetName());
-    NormalizeFieldName(name, std::string());
-
     auto has = [&name](const char* word) { return name.find(word) != std::string::npos; };
-    // Text areas are filled at every step the walk reaches, answer pages included.
     if (has("KEYWORD"))
         element.SetValue(FieldText(m_data.m_keyword));
     if (has("DESCRIPT") || has("DESC") || has("DESCRIPTION") || has("COMMENT"))
@@ -216,45 +158,27 @@ void CFormFiller::FillTextAreaElement(IFormElement& element, int& step) const
         element.SetValue(FieldText(m_data.m_longdescript));
     if (has("URL")) {
         element.SetValue(FieldText(m_data.m_szurl));
-        step = STEP_ARMED;  // whatever the step: a URL field on an answer page arms the triggers again
+        step = STEP_ARMED;  // a URL field on an answer page arms the triggers again
     }
     if (has("DQ"))
         element.SetValue(FieldText(m_data.m_shortdescript));
 }
 
-void CFormFiller::FillSelectElement(IFormElement& element) const
+bool CFormFiller::FillOwnList(IFormElement& element, const std::string& name) const
 {
-    if (!m_pSite)
-        return;
-    std::string name = UpperAscii(element.GetName());
-    const std::string type = UpperAscii(element.GetType());
-    NormalizeFieldName(name, type);
-
+    // A country list takes the first option holding the website's country ("USA" stands for "United
+    // States"); when none does, nothing is selected.
+    if (name.find("COUNTRY") == std::string::npos)
+        return false;
+    const std::string country = FieldText(m_data.m_country);
     const int count = element.GetOptionCount();
-    if (name.find("COUNTRY") != std::string::npos) {
-        const std::string country = FieldText(m_data.m_country);
-        for (int i = 0; i < count; ++i) {
-            const std::string text = element.GetOptionText(i);
-            if (text.find(country) != std::string::npos ||
-                (country == "United States" && text.find("USA") != std::string::npos)) {
-                element.SelectOption(i);
-                return;
-            }
-        }
-        return;
-    }
-
-    // Category words weigh double; the first of equal scores stays, and a list nothing scores in ends on its last option.
-    int best = 0;
     for (int i = 0; i < count; ++i) {
         const std::string text = element.GetOptionText(i);
-        const int score = 2 * CountKeywordsInText(m_data.m_arrCategoryWords, text) +
-                          CountKeywordsInText(m_data.m_arrKeywords, text);
-        if (score > best) {
+        if (text.find(country) != std::string::npos ||
+            (country == "United States" && text.find("USA") != std::string::npos)) {
             element.SelectOption(i);
-            best = score;
+            break;
         }
-        if (i == count - 1 && best == 0)
-            element.SelectOption(i);
     }
+    return true;
 }

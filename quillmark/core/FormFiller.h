@@ -1,36 +1,23 @@
 #pragma once
 
+#include "quillmark/core/AppData.h"
 #include "quillmark/core/Records.h"
 #include "core/FieldMap.h"
-#include "core/FormElement.h"
+#include "core/FormFillerBase.h"
 
 #include <string>
-#include <vector>
 
-class CAppData;
-
-// The form-fill rules of one site: field map, per-site name corrections, input, text-area and list rules.
-// Reads the website's details from the project data it is given; writes only into elements and the step.
-class CFormFiller {
+// Quillmark's form-fill rules of one site: the per-site name corrections, the input and text-area rules
+// and the country lists, in the run both programs share (field map, steps, list scoring). Reads the
+// website's details from the project data it is given; writes only into elements and the step.
+class CFormFiller : public CSiteFormFiller<SEARCHENGINE, CAppData> {
 public:
-    explicit CFormFiller(const CAppData& data);
+    explicit CFormFiller(const CAppData& data) : CSiteFormFiller(data) {}
 
-    void SetSite(const SEARCHENGINE* site) { m_pSite = site; }
-    const SEARCHENGINE* GetSite() const { return m_pSite; }
-
-    // Loads the site's field map: tokens longer than one character, split on ";", TAB and LF.
-    void LoadFieldMap();
-    const std::vector<std::string>& FieldMap() const { return m_arrFieldMap; }
-
-    // name is upper-cased on entry; type is the upper-cased type (empty for a text area).
-    void NormalizeFieldName(std::string& name, const std::string& type) const;
-
-    InputReading FillInputElement(IFormElement& element, int& step) const;
-    void FillTextAreaElement(IFormElement& element, int& step) const;
-    void FillSelectElement(IFormElement& element) const;
+    void NormalizeFieldName(std::string& name, const std::string& type) const override;
 
 private:
-    const CAppData& m_data;
-    const SEARCHENGINE* m_pSite = nullptr;
-    std::vector<std::string> m_arrFieldMap;
+    void FillInput(IFormElement& element, const InputReading& input, int& step) const override;
+    void FillTextArea(IFormElement& element, const std::string& name, int& step) const override;
+    bool FillOwnList(IFormElement& element, const std::string& name) const override;
 };

@@ -16,15 +16,6 @@ constexpr char kAgent[] = "Microsoft Internet Explorer";
 // How far into the page its META declaration of the character set is looked for.
 constexpr size_t kCharsetScanBytes = 4096;
 
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';

@@ -1,28 +1,12 @@
 #include "quillmark/core/QuillmarkSite.h"
 
 #include "quillmark/core/AnswerClassifier.h"
-#include "quillmark/core/AppData.h"
-#include "core/JobCounter.h"
-#include "core/TextUtil.h"
-#include "core/AnswerPhrases.h"
 #include "quillmark/core/QuillmarkQueries.h"
+#include "core/TextUtil.h"
 
 #include <thread>
 
-CQuillmarkSite::CQuillmarkSite(SEARCHENGINE* site) : m_site(site), m_filler(g_appData)
-{
-    m_filler.SetSite(site);
-}
-
-std::string CQuillmarkSite::GetName() const
-{
-    return FieldText(m_site->szname);
-}
-
-std::string CQuillmarkSite::GetUrl() const
-{
-    return FieldText(m_site->szurl);
-}
+CQuillmarkSite::CQuillmarkSite(SEARCHENGINE* site) : CRecordSubmitSite(site, g_appData) {}
 
 bool CQuillmarkSite::IsManual() const
 {
@@ -38,28 +22,6 @@ void CQuillmarkSite::RunWorker()
 {
     // The worker counts itself once it runs.
     std::thread(SubmitByHttpGet, m_site).detach();
-}
-
-void CQuillmarkSite::LoadFieldMap(bool withFieldMap)
-{
-    m_filler.SetSite(withFieldMap ? m_site : nullptr);
-    m_filler.LoadFieldMap();  // without a site: an empty map
-    m_filler.SetSite(m_site);
-}
-
-InputReading CQuillmarkSite::FillInputElement(IFormElement& element, int& step)
-{
-    return m_filler.FillInputElement(element, step);
-}
-
-void CQuillmarkSite::FillTextAreaElement(IFormElement& element, int& step)
-{
-    m_filler.FillTextAreaElement(element, step);
-}
-
-void CQuillmarkSite::FillSelectElement(IFormElement& element)
-{
-    m_filler.FillSelectElement(element);
 }
 
 const char* CQuillmarkSite::InputTrigger(const InputReading& input) const
@@ -118,91 +80,17 @@ bool CQuillmarkSite::IsToleratedNavigateError(uint32_t status) const
            (status == 404 && name == "Exploit") || (status == 400 && name == "Freeaddurl");
 }
 
-void CQuillmarkSite::WriteMessage(const std::string& message)
-{
-    CopyField(m_site->szerrormsg, message);
-}
-
-std::string CQuillmarkSite::GetMessage() const
-{
-    return FieldText(m_site->szerrormsg);
-}
-
-void CQuillmarkSite::WriteEnd(SiteEnd end)
-{
-    switch (end) {
-    case SiteEnd::Success:
-        CopyField(m_site->szstate, g_appData.m_strSubmitOK);
-        CopyField(m_site->szerrormsg, g_appData.m_strSubmitOK);
-        break;
-    case SiteEnd::Already:
-        CopyField(m_site->szstate, g_appData.m_strSubmitOK);
-        CopyField(m_site->szerrormsg, g_appData.m_strAlreadySubmitted);
-        break;
-    case SiteEnd::ErrorPage:
-        CopyField(m_site->szstate, g_appData.m_strSubmitError);
-        CopyField(m_site->szerrormsg, kErrorPageMessage);
-        break;
-    case SiteEnd::TimeOut:
-        CopyField(m_site->szstate, g_appData.m_strSubmitError);
-        CopyField(m_site->szerrormsg, kTimeOutMessage);
-        break;
-    }
-}
-
-void CQuillmarkSite::WriteFailure(const std::string& message)
-{
-    CopyField(m_site->szstate, g_appData.m_strSubmitError);
-    CopyField(m_site->szerrormsg, message);
-}
-
-bool CQuillmarkSite::Succeeded() const
-{
-    return FieldText(m_site->szstate) == g_appData.m_strSubmitOK;
-}
-
-uint32_t CQuillmarkSite::GetNotify() const
-{
-    return m_site->hnotify;
-}
-
-void CQuillmarkSite::SetNotify(uint32_t target)
-{
-    m_site->hnotify = target;
-}
-
-CJobCounter& CQuillmarkSite::Jobs() const
-{
-    return QuillmarkJobs();
-}
-
 std::shared_ptr<ISubmitSite> MakeQuillmarkSite(SEARCHENGINE* site)
 {
-    if (!site)
-        return nullptr;
-    return std::make_shared<CQuillmarkSite>(site);
+    return MakeRecordSubmitSite<CQuillmarkSite>(site);
 }
 
 std::vector<std::shared_ptr<ISubmitSite>> QuillmarkSites(const std::vector<SEARCHENGINE*>& sites)
 {
-    std::vector<std::shared_ptr<ISubmitSite>> out;
-    out.reserve(sites.size());
-    for (SEARCHENGINE* site : sites)
-        out.push_back(MakeQuillmarkSite(site));
-    return out;
+    return MakeRecordSubmitSites<CQuillmarkSite>(sites);
 }
 
 CJobCounter& QuillmarkJobs()
 {
-    static CJobCounter jobs(g_appData.m_mutexJobs, g_appData.m_nRunningJobs);
-    return jobs;
-}
-
-bool QuillmarkAnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases)
-{
-    // Kept in step with ClassifyAnswer: every word it looks for is here, or is contained in one that is
-    // ("ALREADY SUBMITTED" holds "ALREADY", "THANKS" and "THANK YOU FOR" hold "THANK").
-    phrases = {{"ALREADY"}, {"THANK"}, {"SUCCESSFUL"}, {"SUBMITTED"}, {"404", "NOT FOUND"}, {" RUNTIME ERROR "}};
-    return AddSiteWordPhrases(site ? FieldText(site->szsuccess) : std::string(),
-                              site ? FieldText(site->szalready) : std::string(), phrases);
+    return g_appData.Jobs();
 }

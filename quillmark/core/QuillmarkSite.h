@@ -1,8 +1,9 @@
 #pragma once
 
+#include "quillmark/core/AppData.h"
 #include "quillmark/core/FormFiller.h"
 #include "quillmark/core/Records.h"
-#include "core/SubmitSite.h"
+#include "core/RecordSubmitSite.h"
 
 #include <memory>
 #include <string>
@@ -13,25 +14,16 @@ class CJobCounter;
 // Quillmark's side of the submission engine: one SEARCHENGINE record of the project with Quillmark's
 // form-fill rules, triggers, answer classifier and tolerated navigation errors, the state texts of
 // g_appData and its job counter.
-class CQuillmarkSite : public ISubmitSite {
+class CQuillmarkSite : public CRecordSubmitSite<SEARCHENGINE, CFormFiller, CAppData> {
 public:
     explicit CQuillmarkSite(SEARCHENGINE* site);
 
-    SEARCHENGINE* Record() const { return m_site; }
-
-    void* GetRecord() const override { return m_site; }
-    std::string GetName() const override;
-    std::string GetUrl() const override;
     bool IsManual() const override;
     bool RunsInBrowser() const override;
     void RunWorker() override;
 
-    void LoadFieldMap(bool withFieldMap) override;
     // Every document: a site's pages and answers may come from other hosts of the site's owner.
     bool MayFill(const std::string&) const override { return true; }
-    InputReading FillInputElement(IFormElement& element, int& step) override;
-    void FillTextAreaElement(IFormElement& element, int& step) override;
-    void FillSelectElement(IFormElement& element) override;
     const char* InputTrigger(const InputReading& input) const override;
     const char* AnchorTrigger(const std::string& href) const override;
     const char* ImageTrigger(const std::string& src) const override;
@@ -40,25 +32,10 @@ public:
     bool AnswerPhrases(std::vector<std::vector<std::string>>& phrases) const override;
     bool IsToleratedNavigateError(uint32_t status) const override;
 
-    void WriteMessage(const std::string& message) override;
-    std::string GetMessage() const override;
-    void WriteEnd(SiteEnd end) override;
-    void WriteFailure(const std::string& message) override;
-    bool Succeeded() const override;
-    uint32_t GetNotify() const override;
-    void SetNotify(uint32_t target) override;
-
-    CJobCounter& Jobs() const override;
     std::chrono::milliseconds TimeOut() const override { return std::chrono::milliseconds(160000); }
-
-private:
-    SEARCHENGINE* m_site;
-    CFormFiller m_filler;
 };
 
 std::shared_ptr<ISubmitSite> MakeQuillmarkSite(SEARCHENGINE* site);
 std::vector<std::shared_ptr<ISubmitSite>> QuillmarkSites(const std::vector<SEARCHENGINE*>& sites);
 // Quillmark's count of running jobs (g_appData.m_nRunningJobs under m_mutexJobs).
 CJobCounter& QuillmarkJobs();
-// The words ClassifyAnswer looks for on this site's answers (see ISubmitSite::AnswerPhrases).
-bool QuillmarkAnswerPhrases(const SEARCHENGINE* site, std::vector<std::vector<std::string>>& phrases);

@@ -7,7 +7,6 @@
 #include "core/WebQueries.h"
 #include "platform/NotifyTarget.h"
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -15,17 +14,11 @@ namespace {
 constexpr size_t kSubmitUrlSize = 512;
 constexpr size_t kSubmitAnswerSize = 32768;
 
-void CountJob(int delta)
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
-    g_appData.m_nRunningJobs += delta;
-}
-
 }  // namespace
 
 int SubmitByHttpGet(SEARCHENGINE* site)
 {
-    CountJob(+1);
+    g_appData.Jobs().Add(+1);
 
     char url[kSubmitUrlSize];
     CopyField(url, site->sztrigger);
@@ -44,6 +37,6 @@ int SubmitByHttpGet(SEARCHENGINE* site)
     }
 
     PostNotify(site->hnotify, WM_SUBMIT_STATUS, site, 1);
-    CountJob(-1);
+    g_appData.Jobs().Add(-1);
     return 0;
 }

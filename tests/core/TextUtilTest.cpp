@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 TEST(CopyField, CutsAtWidthMinusOneOnCharacterBoundary)
 {
@@ -69,9 +71,20 @@ TEST(Utf8, TextCutAtCapacityDropsOnlyTheSplitCharacter)
 TEST(Matching, UpperCasesAsciiOnly)
 {
     EXPECT_EQ(UpperAscii("m\xC3\xA9tal url"), "M\xC3\xA9TAL URL");  // é keeps its bytes, offsets stay valid
+    EXPECT_EQ(LowerAscii("M\xC3\x89TAL URL"), "m\xC3\x89tal url");
     EXPECT_TRUE(ContainsNoCase("Thank You", "THANK"));
     EXPECT_FALSE(ContainsNoCase("Thank", "Thanks"));
     EXPECT_TRUE(EqualsNoCase("aURL1", "AURL1"));
     EXPECT_TRUE(StartsWithNoCase("Shortcut to x", "shortcut to"));
     EXPECT_EQ(Trim("  \t a b \n"), "a b");
+}
+
+TEST(SplitWords, KeepsPiecesLongerThanOneCharacterInOrder)
+{
+    using Words = std::vector<std::string_view>;
+    EXPECT_EQ(SplitWords("&a;B;\t&cc\n;D;;", ";\t\n"), (Words{"&a", "&cc"}));
+    EXPECT_EQ(SplitWords(";;\xC3\xA9;ok;\xC3\xA9\xC3\xA9", ";"), (Words{"ok", "\xC3\xA9\xC3\xA9"}));  // é alone is one character
+    EXPECT_EQ(SplitWords("web, web design/SEO", " ,/"), (Words{"web", "web", "design", "SEO"}));
+    EXPECT_TRUE(SplitWords("", ";").empty());
+    EXPECT_TRUE(SplitWords(";;;", ";").empty());
 }

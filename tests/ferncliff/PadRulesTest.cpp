@@ -569,6 +569,29 @@ TEST(PadAnswerClassifier, Ladder)
     EXPECT_EQ(ClassifyPadAnswer(nullptr, nullptr), ANSWER_OTHER);
 }
 
+TEST(PadAnswerClassifier, SiteWordsThePageCannotMatchExactlyMeanEveryTextIsRead)
+{
+    struct Case {
+        const char* success;
+        const char* already;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"Danke", "schon da", true},
+        {"d\xC3\xA9j\xC3\xA0 vu", "", true},
+        {"caf\xE9", "", false},             // not UTF-8
+        {"", "a\xEF\xBF\xBD", false},      // a character that could not be read
+        {"ok\xEF\xBF\xBD", "schon", false},
+    };
+    for (const Case& c : cases) {
+        PADSITE site{};
+        CopyField(site.szsuccess, c.success);
+        CopyField(site.szalready, c.already);
+        std::vector<std::vector<std::string>> phrases;
+        EXPECT_EQ(PadAnswerPhrases(&site, phrases), c.exact) << c.success << " / " << c.already;
+    }
+}
+
 TEST(PadAnswerClassifier, ToleratedNavigateErrorsAndTimeout)
 {
     EXPECT_TRUE(IsPadToleratedNavigateError(0x800C0005));

@@ -348,6 +348,9 @@ TEST_F(FormFillerTest, TextAreaRules)
         {"dq", 1, "Short words", 1},
         {"URLDQ", 1, "Short words", 2},  // both match; the short description comes last
         {"message", 3, nullptr, 3},
+        // A finished site stays finished: nothing is written and the step is not taken back.
+        {"SITEURL", STEP_DONE, nullptr, STEP_DONE},
+        {"description", STEP_DONE, nullptr, STEP_DONE},
     };
     for (const TextAreaCase& c : cases) {
         FakeElement element(c.name, "");
