@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ferncliff/core/PadRecords.h"
-#include "core/ProjectDocument.h"
+#include "core/ProjectFileFormat.h"
 #include "core/SubmitterData.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "ferncliff/core/PadProjectFile.h"
 
 #include "ferncliff/core/PadData.h"
-#include "core/ProjectDocument.h"
+#include "core/ProjectFileFormat.h"
 #include "core/ProjectOpen.h"
 #include "core/PropList.h"
 

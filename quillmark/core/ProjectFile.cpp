@@ -1,7 +1,7 @@
 #include "quillmark/core/ProjectFile.h"
 
 #include "quillmark/core/AppData.h"
-#include "core/ProjectDocument.h"
+#include "core/ProjectFileFormat.h"
 #include "core/ProjectOpen.h"
 #include "core/PropList.h"
 #include "core/RecordArray.h"

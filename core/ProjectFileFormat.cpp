@@ -1,4 +1,4 @@
-#include "core/ProjectDocument.h"
+#include "core/ProjectFileFormat.h"
 
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
