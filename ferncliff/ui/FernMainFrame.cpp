@@ -10,6 +10,7 @@
 #include "res/QuillmarkImages.h"
 #include "core/StopEvent.h"
 #include "core/AutoSubmitDlg.h"
+#include "core/SubmitSelection.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"
 #include "ferncliff/core/PadSubmitSite.h"
@@ -604,15 +605,7 @@ void CMainFrame::RunAutoSubmitDialog(std::vector<PADSITE*>& sites)
 
 std::vector<PADSITE*> CMainFrame::SitesToSubmit(bool unsuccessfulOnly)
 {
-    std::vector<PADSITE*> sites;
-    for (PADSITE* site : g_padData.m_arrSites) {
-        if (!site || site->nmethod == PADSITE_MANUAL)
-            continue;
-        if (unsuccessfulOnly && g_padData.m_strSubmitOK == site->szstate)
-            continue;
-        sites.push_back(site);
-    }
-    return sites;
+    return SelectSitesToSubmit(g_padData.m_arrSites, PADSITE_MANUAL, g_padData.m_strSubmitOK, unsuccessfulOnly);
 }
 
 void CMainFrame::MarkProjectModified()

@@ -16,6 +16,7 @@
 #include "core/SubmitReport.h"
 #include "quillmark/core/AppData.h"
 #include "core/AutoSubmitDlg.h"
+#include "core/SubmitSelection.h"
 #include "core/BackgroundWork.h"
 #include "core/IEView.h"
 #include "quillmark/core/QuillmarkSite.h"
@@ -691,15 +692,7 @@ void CMainFrame::RunAutoSubmitDialog(std::vector<SEARCHENGINE*>& sites)
 
 std::vector<SEARCHENGINE*> CMainFrame::SitesToSubmit(bool unsuccessfulOnly)
 {
-    std::vector<SEARCHENGINE*> sites;
-    for (SEARCHENGINE* site : g_appData.m_arrEngines) {
-        if (!site || site->nmethod == SUBMIT_MANUAL)
-            continue;
-        if (unsuccessfulOnly && g_appData.m_strSubmitOK == site->szstate)
-            continue;
-        sites.push_back(site);
-    }
-    return sites;
+    return SelectSitesToSubmit(g_appData.m_arrEngines, SUBMIT_MANUAL, g_appData.m_strSubmitOK, unsuccessfulOnly);
 }
 
 void CMainFrame::MarkProjectModified()
