@@ -205,6 +205,16 @@ TEST_F(FernMainWindow, ToolbarHoldsSeventeenEntriesAndThePageProgressBar)
     EXPECT_TRUE(IsCommandEnabled(ID_FERN_BROWSER_REFRESH));
 }
 
+// Every browser tab shows a page with a green fern stem.
+TEST_F(FernMainWindow, BrowserTabsShowThePageWithTheFern)
+{
+    // Row 6 crosses the stem between two leaves, row 7 a pair of leaves; column 3 is the page's edge.
+    const char* const rows[] = {"kwwwwgwwwk", "kwgg?g?ggk"};
+    for (int row = 0; row < 2; ++row)
+        for (int x = 3; x <= 12; ++x)
+            EXPECT_EQ(BrowserTabImagePixel(Frame()->GetBrowseView(), x, 6 + row), rows[row][x - 3]) << x << "," << 6 + row;
+}
+
 // The message pane and the caps-lock, num-lock and scroll-lock indicators, which follow the keys.
 TEST_F(FernMainWindow, StatusBarShowsTheMessagePaneAndTheLockKeys)
 {
@@ -245,6 +255,82 @@ TEST_F(FernMainWindow, StatusBarShowsTheMessagePaneAndTheLockKeys)
         SendCommand(id);
         EXPECT_TRUE(shown->IsShown()) << id;
     }
+}
+
+// The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar
+// button, also when the page in the browser had left it blank before.
+TEST_F(FernMainWindow, MessagePaneReturnsToReadyAfterMenusAndToolbarButtons)
+{
+    CheckMessagePaneReturnsToReady(Frame());
+}
+
+// "Open In New Window" chosen from the real context menu: the keyboard stays with the site list, so
+// that its keys go on walking the list while the page loads.
+TEST_F(FernMainWindow, OpenInNewWindowFromTheContextMenuLeavesTheKeyboardWithTheList)
+{
+    CHalvynView* list = SiteList();
+    long row = -1;
+    for (long r = 0; r < list->GetItemCount() && row == -1; ++r)
+        if (list->RowSite(r)->nmethod == PADSITE_MANUAL)
+            row = r;
+    ASSERT_NE(row, -1);
+    PADSITE* site = list->RowSite(row);
+    CopyField(site->szurl, "about:blank");  // no network
+    Activate();
+    list->SetFocus();
+    ASSERT_TRUE(PumpUntil([list] { return HasFocus(list); }, 10s));
+
+    // The menu of a manual site: "Open In New Window" first. Once the menu is up, the pointer leaves it
+    // (so that no entry stays picked under it) and the keyboard picks the first entry.
+    wxUIActionSimulator input;
+    const wxPoint away = Frame()->GetScreenRect().GetBottomRight() - wxPoint(10, 10);
+    auto pick = [&input, away](wxMenuEvent& event) {
+        event.Skip();
+        if (event.IsPopup())
+            wxTheApp->CallAfter([&input, away] {
+                input.MouseMove(away);
+                input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+    };
+    list->Bind(wxEVT_MENU_OPEN, pick);
+    list->EnsureVisible(row);
+    PumpPending();
+    wxRect cell;
+    list->GetSubItemRect(row, CHalvynView::COL_NAME, cell);
+    input.MouseMove(list->ItemPointToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    CBrowseView* pane = Frame()->GetBrowseView();
+    const bool opened = PumpUntil([pane] { return pane->GetTabCount() == 1; }, 20s);
+    list->Unbind(wxEVT_MENU_OPEN, pick);
+    ASSERT_TRUE(opened);
+    CIEView* tab = pane->GetSelectedView();
+    EXPECT_EQ(tab->GetSiteRecord(), site);
+    ASSERT_TRUE(PumpUntil([tab] { return !tab->GetBrowser()->IsLoading(); }, 20s));
+    PumpPending();
+
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(Frame()->GetHandle()));
+    EXPECT_TRUE(focus && (focus == list->GetHandle() || gtk_widget_is_ancestor(focus, list->GetHandle())));
+    EXPECT_TRUE(HasFocus(list));
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
+}
+
+// A start-up given up destroys the main window after its document manager: until the window is gone,
+// the commands and update events that still reach it leave the manager alone.
+TEST(FernMainWindowGivenUp, LeavesTheDocumentManagerAloneOnItsWayOut)
+{
+    BeginNewRun(true);
+    DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+    ASSERT_FALSE(App().StartUp({}));
+    EXPECT_EQ(App().GetDocManager(), nullptr);
+    CMainFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* main = dynamic_cast<CMainFrame*>(top))
+            frame = main;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    SendCommandsWithTheirUpdates(frame, {wxID_SAVE, wxID_PRINT, wxID_PREVIEW, wxID_FILE1, ID_FERN_UP});
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 10s));
 }
 
 }  // namespace

@@ -391,6 +391,26 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
 
 // The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar
 // button, also when the page in the browser had left it blank before.
+// A start-up given up destroys the main window after its document manager: until the window is gone,
+// the commands and update events that still reach it leave the manager alone.
+TEST(MainWindowGivenUp, LeavesTheDocumentManagerAloneOnItsWayOut)
+{
+    BeginNewRun(true);
+    DialogAnswerer answers([](wxDialog* dialog) {
+        return dynamic_cast<CDomainDlg*>(dialog) ? int(wxID_CANCEL) : int(wxID_OK);
+    });
+    ASSERT_FALSE(App().StartUp({}));
+    EXPECT_EQ(App().GetDocManager(), nullptr);
+    CMainFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* main = dynamic_cast<CMainFrame*>(top))
+            frame = main;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    SendCommandsWithTheirUpdates(frame, {wxID_SAVE, wxID_PRINT, wxID_PREVIEW, wxID_FILE1, ID_UP});
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10)));
+}
+
 TEST_F(MainWindow, MessagePaneReturnsToReadyAfterMenusAndToolbarButtons)
 {
     CheckMessagePaneReturnsToReady(Frame());
@@ -451,6 +471,15 @@ TEST(TabWidths, RowsShrinkTheWidestTabsFirstAndNeverBelowTheLeast)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeTabWidths(c.rule, c.available, c.captions), c.widths) << c.label;
+}
+
+// Every browser tab shows a page with lines of text.
+TEST_F(MainWindow, BrowserTabsShowAPageOfText)
+{
+    // Column 8 from the page's top edge down: white page and three lines of text.
+    const char* const column = "kwwwkwwkwwkwwk";
+    for (int y = 1; y <= 14; ++y)
+        EXPECT_EQ(BrowserTabImagePixel(Frame()->GetBrowseView(), 8, y), column[y - 1]) << y;
 }
 
 // The left pane's three tabs fit its default width, each at most 160 pixels; browser tabs are 220

@@ -1,8 +1,11 @@
 #include "tests/support/MainFrameChecks.h"
 
 #include "tests/support/GuiTest.h"
+#include "ui/BrowseView.h"
 
 #include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/notebook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -123,4 +126,36 @@ void CheckMessagePaneReturnsToReady(wxFrame* frame)
     EXPECT_TRUE(PumpUntil([&] { return pointed == wxID_ANY; }, 10s));
     tools->Unbind(wxEVT_TOOL_ENTER, onEnter);
     EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, 2s)) << pane();
+}
+
+void SendCommandsWithTheirUpdates(wxWindow* window, const std::vector<int>& ids)
+{
+    for (int id : ids) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(window);
+        window->ProcessWindowEvent(update);
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(window);
+        window->ProcessWindowEvent(command);
+    }
+}
+
+char BrowserTabImagePixel(CBrowseView* pane, int x, int y)
+{
+    for (wxWindow* child : pane->GetChildren()) {
+        auto* strip = dynamic_cast<wxNotebook*>(child);
+        if (!strip || !strip->GetImageList())
+            continue;
+        const wxImage image = strip->GetImageList()->GetBitmap(0).ConvertToImage();
+        const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+        if (r > 240 && g > 240 && b > 240)
+            return 'w';
+        if (r == g && g == b && r >= 40 && r < 128)
+            return 'k';
+        if (g > r + 40 && g > b + 40)
+            return 'g';
+        return '?';
+    }
+    ADD_FAILURE() << "the pane has no tab strip with images";
+    return 0;
 }

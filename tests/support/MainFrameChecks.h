@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+class CBrowseView;
 class wxFrame;
 class wxMenuBar;
+class wxWindow;
 
 // One entry of a menu, in menu order: its id (wxID_SEPARATOR for a separator), the popup it stands in
 // (a submenu's items stand in the submenu) and its whole text, shortcut text after a TAB.
@@ -27,3 +29,10 @@ void ExpectMenuBar(wxMenuBar* bar, const std::vector<std::string>& popups, const
 // The message pane shows "Ready" again once a menu opened by the keyboard has closed and once the
 // pointer has left a toolbar button, also when it was blank before. Real input through the X server.
 void CheckMessagePaneReturnsToReady(wxFrame* frame);
+
+// Sends each command to the window as a menu choice does, after its update event.
+void SendCommandsWithTheirUpdates(wxWindow* window, const std::vector<int>& ids);
+
+// What a pixel of the browser tabs' image (a 16 by 16 page on the tab strip) shows: 'w' the white
+// page, 'k' grey ink, 'g' green, '?' anything else (the strip's mask colour, edges smoothed).
+char BrowserTabImagePixel(CBrowseView* pane, int x, int y);
