@@ -14,6 +14,7 @@
 #include "platform/FileFilter.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SettingsStore.h"
+#include "ui/AboutBox.h"
 
 #include <wx/button.h>
 #include <wx/fileconf.h>
@@ -57,27 +58,6 @@ private:
     {
         if (CMainFrame* frame = GetFerncliffApp() ? GetFerncliffApp()->GetMainFrame() : nullptr)
             frame->UpdateRecentFileMenu(*this);
-    }
-};
-
-// "About Halvyn": the program's name and version.
-class CFernAboutDlg : public wxDialog {
-public:
-    explicit CFernAboutDlg(wxWindow* parent)
-        : wxDialog(parent, wxID_ANY, "About Halvyn")
-    {
-        auto* top = new wxBoxSizer(wxVERTICAL);
-        auto* name = new wxStaticText(this, wxID_ANY, "Ferncliff");
-        name->SetFont(name->GetFont().Bold().Scaled(1.4f));
-        top->Add(name, 0, wxLEFT | wxRIGHT | wxTOP, 16);
-        top->Add(new wxStaticText(this, wxID_ANY, wxString("Version ") + SUITE_VERSION_TEXT), 0, wxLEFT | wxRIGHT | wxTOP, 16);
-        top->Add(new wxStaticText(this, wxID_ANY, "Submits your software's description to download sites."), 0,
-                 wxALL, 16);
-        auto* ok = new wxButton(this, wxID_OK, "OK");
-        ok->SetDefault();
-        top->Add(ok, 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 16);
-        SetSizerAndFit(top);
-        CentreOnParent();
     }
 };
 
@@ -268,7 +248,7 @@ void CFerncliffApp::ShutDown()
 
 void CFerncliffApp::OnAppAbout(wxCommandEvent&)
 {
-    CFernAboutDlg dlg(GetTopWindow());
+    CAboutBox dlg(GetTopWindow(), {"About Halvyn", "Ferncliff", "Submits your software's description to download sites."});
     dlg.ShowModal();
 }
 

@@ -16,7 +16,9 @@
 
 #include <wx/accel.h>
 #include <wx/gauge.h>
+#include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -213,6 +215,28 @@ TEST_F(FernMainWindow, BrowserTabsShowThePageWithTheFern)
     for (int row = 0; row < 2; ++row)
         for (int x = 3; x <= 12; ++x)
             EXPECT_EQ(BrowserTabImagePixel(Frame()->GetBrowseView(), x, 6 + row), rows[row][x - 3]) << x << "," << 6 + row;
+}
+
+// The About box: the program's name, its version and what it does; no links.
+TEST_F(FernMainWindow, AboutBoxNamesTheProgramItsVersionAndWhatItDoes)
+{
+    std::vector<std::string> texts;
+    int links = 0;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        for (wxWindow* child : dialog->GetChildren()) {
+            if (dynamic_cast<wxStaticText*>(child))
+                texts.push_back(child->GetLabel().utf8_string());
+            links += dynamic_cast<wxHyperlinkCtrl*>(child) != nullptr;
+        }
+        return int(wxID_OK);
+    });
+    SendCommand(wxID_ABOUT);
+    EXPECT_EQ(answers.seen, std::vector<std::string>{"About Halvyn"});
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Ferncliff");
+    EXPECT_EQ(texts[1].rfind("Version ", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2], "Submits your software's description to download sites.");
+    EXPECT_EQ(links, 0);
 }
 
 // The message pane and the caps-lock, num-lock and scroll-lock indicators, which follow the keys.
