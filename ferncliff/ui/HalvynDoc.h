@@ -9,7 +9,7 @@ class CHalvynView;
 class CMainFrame;
 
 // Ferncliff's project document. Its data are g_padData; the document object lives as long as the main
-// window and every New and Open replaces the project in it.
+// window and every New and Open replaces the project in it. ("Halvyn": Ferncliff's name in its captions.)
 class CHalvynDoc : public wxDocument {
     wxDECLARE_DYNAMIC_CLASS(CHalvynDoc);
 
