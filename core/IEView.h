@@ -52,6 +52,7 @@ public:
 // pressed in did not show already (read by the apply script just before its click): a notice or a
 // field's tip that the site shows again with its form is no answer.
 // Everything runs on the UI thread.
+// The name is the historical one: the view runs WebKit (through wxWebView), not Internet Explorer.
 class CIEView : public wxPanel {
 public:
     CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto, CChildThread* thread, CSubmitWnd* frame);

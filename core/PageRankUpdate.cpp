@@ -1,9 +1,11 @@
 #include "core/PageRankUpdate.h"
 
+#include "core/Messages.h"
 #include "core/UrlParts.h"
 #include "core/WebQueries.h"
 #include "platform/HttpClient.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/NotifyTarget.h"
 
 #include <system_error>
 
@@ -43,6 +45,16 @@ bool CPageRankUpdate::Start(std::vector<Site> sites, RowNotice onRow, DoneNotice
         return false;
     }
     return true;
+}
+
+bool CPageRankUpdate::StartPosting(std::vector<Site> sites, uint32_t target)
+{
+    return Start(
+        std::move(sites),
+        [target](void* record, size_t index) {
+            PostNotify(target, WM_ROW_UPDATED, record, static_cast<intptr_t>(index));
+        },
+        [target] { PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0); });
 }
 
 void CPageRankUpdate::Cancel()

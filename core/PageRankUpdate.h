@@ -55,6 +55,9 @@ public:
 
     // Starts the worker on the sites; false (nothing started) while a run is going.
     bool Start(std::vector<Site> sites, RowNotice onRow, DoneNotice onDone = {});
+    // Start, the notices posted to the notification target: WM_ROW_UPDATED (record, index) for each rank
+    // found, and WM_RANK_UPDATE_DONE at the end.
+    bool StartPosting(std::vector<Site> sites, uint32_t target);
     // The stop command: sets the stop event and abandons the running query; returns at once.
     void Cancel();
     // Before the records go: Cancel, wait for the worker, and drop the ranks not yet taken.

@@ -14,8 +14,8 @@ namespace {
 // Control ids of tab views start at the framework's first pane id.
 constexpr int kFirstViewId = 59648;
 
-// The tab strip's images: a page (browser tabs), a list and a link.
-wxBitmap TabImage(int which)
+// The tab strip's images: a page (browser tabs) with its mark, a list and a link.
+wxBitmap TabImage(int which, const std::function<void(wxDC&)>& pageMark = {})
 {
     wxBitmap bitmap(16, 16, 24);
     wxMemoryDC dc(bitmap);
@@ -26,6 +26,10 @@ wxBitmap TabImage(int which)
     switch (which) {
     case 0:
         dc.DrawRectangle(3, 1, 10, 14);
+        if (pageMark) {
+            pageMark(dc);
+            break;
+        }
         dc.DrawLine(5, 5, 11, 5);
         dc.DrawLine(5, 8, 11, 8);
         dc.DrawLine(5, 11, 11, 11);
@@ -74,6 +78,13 @@ CBrowseView::~CBrowseView()
         if (CIEView* view = GetView(i))
             view->SetBrowseHost(nullptr);
     }
+}
+
+void CBrowseView::SetPageMark(const std::function<void(wxDC&)>& mark)
+{
+    wxBitmap image = TabImage(0, mark);
+    image.SetMask(new wxMask(image, wxColour(0, 128, 128)));
+    m_tabs->GetImageList()->Replace(0, image);
 }
 
 CIEView* CBrowseView::OpenNewTab(const std::string& url, int)

@@ -2,10 +2,12 @@
 
 #include "core/IEView.h"
 
+#include <functional>
 #include <string>
 
 #include <wx/panel.h>
 
+class wxDC;
 class wxNotebook;
 class wxBookCtrlEvent;
 
@@ -42,6 +44,9 @@ public:
     int FindTabShowing(const std::string& url) const;
     // Every tab lets go of the site it fills, before the project's records are released.
     void DetachAllSites();
+    // The browser tabs' image is a page with the program's mark drawn on it (16 by 16 pixels; by
+    // default lines of text).
+    void SetPageMark(const std::function<void(wxDC&)>& mark);
 
     // The tab context menu's "Close": closes the tab under the last right-click, if any.
     void OnCloseTab();

@@ -6,7 +6,7 @@ class CHalvynView;
 class CMainFrame;
 
 // Ferncliff's project document. Its data are g_padData; a new project is described in the software
-// description dialog.
+// description dialog. ("Halvyn": Ferncliff's name in its captions.)
 class CHalvynDoc : public CProjectDocument {
     wxDECLARE_DYNAMIC_CLASS(CHalvynDoc);
 

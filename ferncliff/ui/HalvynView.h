@@ -12,6 +12,7 @@ class CMainFrame;
 
 // The site list: one row per download site of the project with its name, submission type, page rank
 // and submission state. Each row's item data is its PADSITE record, owned by g_padData.
+// "Halvyn" is the name Ferncliff shows in its captions; the class is Ferncliff's site list.
 class CHalvynView : public CSiteListOf<PADSITE, CMainFrame, PADSITE_MANUAL> {
 public:
     enum { COL_NAME, COL_TYPE, COL_RANK, COL_STATE };
@@ -30,7 +31,7 @@ protected:
 };
 
 // The document template's view: it ties the project document to the main window's site list, which
-// lives as long as the main window.
+// lives as long as the main window. ("Halvyn": Ferncliff's name in its captions.)
 class CHalvynDocView : public CFrameDocView<CMainFrame> {
     wxDECLARE_DYNAMIC_CLASS(CHalvynDocView);
 

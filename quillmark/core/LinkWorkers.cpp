@@ -228,12 +228,7 @@ CPageRankUpdate& CLinkWorkers::SiteRankUpdate()
 
 bool CLinkWorkers::StartSiteRankUpdate(uint32_t target)
 {
-    return SiteRankUpdate().Start(
-        CPageRankUpdate::SitesOf(g_appData.m_arrEngines),
-        [target](void* site, size_t index) {
-            PostNotify(target, WM_ROW_UPDATED, site, static_cast<intptr_t>(index));
-        },
-        [target] { PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0); });
+    return SiteRankUpdate().StartPosting(CPageRankUpdate::SitesOf(g_appData.m_arrEngines), target);
 }
 
 bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportDone done)

@@ -1,7 +1,9 @@
 #include "core/PageRankUpdate.h"
+#include "core/Messages.h"
 #include "core/WebQueries.h"
 #include "platform/HttpClient.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/NotifyTarget.h"
 #include "tests/platform/TempDir.h"
 #include "tests/support/RankService.h"
 
@@ -143,6 +145,33 @@ TEST_F(PageRankUpdateTest, RanksFoundAreWrittenOnlyWhenTakenAndFailedQueriesKeep
     const std::vector<std::string> queries = m_service.Queries();
     ASSERT_EQ(queries.size(), 4u);
     EXPECT_EQ(queries[0], "info:rank-6.example.test");
+}
+
+// The notices posted to a window's notification target: a row for each rank found, then the end.
+TEST_F(PageRankUpdateTest, PostedNoticesNameTheRowsFoundThenTheEnd)
+{
+    struct Post {
+        uint32_t message;
+        void* record;
+        intptr_t index;
+        bool operator==(const Post&) const = default;
+    };
+    std::mutex mutex;
+    std::vector<Post> posts;
+    const uint32_t target = RegisterNotifyTarget([&](uint32_t message, void* record, intptr_t index) {
+        std::lock_guard<std::mutex> lock(mutex);
+        posts.push_back({message, record, index});
+    });
+    Record* failed = Add("http://status-500.example.test/", 4);
+    Record* found = Add("http://rank-6.example.test/", 2);
+    ASSERT_TRUE(m_update.StartPosting(CPageRankUpdate::SitesOf(m_records), target));
+    m_update.Join();
+    UnregisterNotifyTarget(target);
+    EXPECT_EQ(posts, (std::vector<Post>{{WM_ROW_UPDATED, found, 1}, {WM_RANK_UPDATE_DONE, nullptr, 0}}));
+    EXPECT_TRUE(m_update.TakeRank(found));
+    EXPECT_EQ(found->rank, 6);
+    EXPECT_FALSE(m_update.TakeRank(failed));
+    EXPECT_EQ(failed->rank, 4);
 }
 
 TEST_F(PageRankUpdateTest, AServiceThatNeverAnswersOrTricklesIsAbandonedAtOnce)

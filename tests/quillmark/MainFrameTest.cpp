@@ -5,6 +5,7 @@
 #include "quillmark/core/AppData.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/FileDialogProbe.h"
+#include "tests/support/MainFrameChecks.h"
 #include "quillmark/ui/AboutDlg.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/DomainDlg.h"
@@ -52,67 +53,42 @@ protected:
     }
 };
 
-// Every item of every menu, with the popup it stands in.
-std::vector<std::pair<std::string, wxMenuItem*>> AllItems(wxMenu* menu, const std::string& popup)
-{
-    std::vector<std::pair<std::string, wxMenuItem*>> items;
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsSeparator())
-            continue;
-        if (item->IsSubMenu()) {
-            auto sub = AllItems(item->GetSubMenu(), item->GetItemLabel().utf8_string());
-            items.insert(items.end(), sub.begin(), sub.end());
-        } else {
-            items.emplace_back(popup, item);
-        }
-    }
-    return items;
-}
-
 TEST_F(MainWindow, MenusHoldEveryItemWithItsTextAndShowShortcutsThatDoNotBindKeys)
 {
-    wxMenuBar* bar = Frame()->GetMenuBar();
-    const std::vector<std::string> popups = {"&Project", "&Edit", "Search Engine Submit", "Link Popularity",
-                                             "&View", "Tool", "&Help"};
-    ASSERT_EQ(bar->GetMenuCount(), popups.size());
-    std::map<int, std::string> popupOf;
-    for (size_t i = 0; i < popups.size(); ++i) {
-        EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), popups[i]);
-        for (auto& [popup, item] : AllItems(bar->GetMenu(i), popups[i]))
-            popupOf[item->GetId()] = popup;
-    }
-
-    // Each item: its popup, its full text; the GTK label shows the shortcut text, and GTK binds no key.
-    struct Item {
-        int id;
-        const char* popup;
-        const char* text;
-    };
-    const Item expected[] = {
+    const int sep = wxID_SEPARATOR;
+    const std::vector<MenuEntryCase> entries = {
         {wxID_NEW, "&Project", "&New\tCtrl+N"},
         {ID_EDIT_WEBSITE_INFO, "&Project", "&Edit website info\tCtrl+E"},
         {wxID_OPEN, "&Project", "&Open...\tCtrl+O"},
         {wxID_SAVE, "&Project", "&Save\tCtrl+S"},
         {wxID_SAVEAS, "&Project", "Save &As..."},
+        {sep, "&Project", "-"},
         {wxID_PRINT, "&Project", "&Print...\tCtrl+P"},
         {wxID_PREVIEW, "&Project", "Print Pre&view"},
         {wxID_PRINT_SETUP, "&Project", "P&rint Setup..."},
+        {sep, "&Project", "-"},
         {ID_RECENT_FILE_NONE, "&Project", "Recent File"},
+        {sep, "&Project", "-"},
         {wxID_EXIT, "&Project", "E&xit"},
         {wxID_CUT, "&Edit", "Cu&t\tCtrl+X"},
         {wxID_COPY, "&Edit", "&Copy\tCtrl+C"},
         {wxID_PASTE, "&Edit", "&Paste\tCtrl+V"},
+        {sep, "&Edit", "-"},
         {wxID_FIND, "&Edit", "&Find\tCtrl+F"},
         {ID_EDIT_FINDNEXT, "&Edit", "Find &Next\tCtrl+N"},
+        {sep, "&Edit", "-"},
         {ID_EDIT_SELECTALL, "&Edit", "Select &All\tCtrl+A"},
         {ID_EDIT_INVERTSELECTION, "&Edit", "&Invert Selection\tCtrl+I"},
+        {sep, "&Edit", "-"},
         {ID_UP, "&Edit", "Up"},
         {ID_DOWN, "&Edit", "Down"},
         {ID_AUTO_SUBMIT_ALL, "Search Engine Submit", "Auto Submit To All Sites"},
         {ID_AUTO_SUBMIT_UNSUCCESSFUL, "Search Engine Submit", "Auto Submit To Unsuccessful Sites"},
+        {sep, "Search Engine Submit", "-"},
         {ID_CREATE_SUBMIT_REPORT, "Search Engine Submit", "Create Submit Report"},
         {ID_PAGERANK_START, "Page Rank", "Start Update"},
         {ID_PAGERANK_STOP, "Page Rank", "Stop Update"},
+        {sep, "Search Engine Submit", "-"},
         {ID_INTERNET_OPTION, "Search Engine Submit", "Internet Option"},
         {ID_SEARCH_LINKS, "Link Popularity", "Search Links To My Website"},
         {ID_LINKS_REPORT, "Link Popularity", "Create Links Report"},
@@ -121,6 +97,7 @@ TEST_F(MainWindow, MenusHoldEveryItemWithItsTextAndShowShortcutsThatDoNotBindKey
         {ID_LINKS_GET_IP, "Update My Link Info", "Get IP Address"},
         {ID_LINKS_GET_EMAIL, "Update My Link Info", "Get Email Address"},
         {ID_LINKS_STOP, "Link Popularity", "Stop"},
+        {sep, "Link Popularity", "-"},
         {ID_IMPORT_LINKS, "Link Popularity", "Import Links From File"},
         {ID_OUTPUT_LINKS, "Link Popularity", "Output Links  To File"},
         {ID_VIEW_TOOLBAR, "&View", "&Toolbar"},
@@ -131,31 +108,9 @@ TEST_F(MainWindow, MenusHoldEveryItemWithItsTextAndShowShortcutsThatDoNotBindKey
         {ID_ROI_CALCULATOR, "Tool", "ROI Calculator"},
         {wxID_ABOUT, "&Help", "&About Kestry..."},
     };
-    EXPECT_EQ(popupOf.size(), std::size(expected));
-    for (const Item& e : expected) {
-        SCOPED_TRACE(e.text);
-        EXPECT_EQ(CMainFrame::MenuText(e.id), e.text);
-        EXPECT_EQ(popupOf[e.id], e.popup);
-        wxMenuItem* item = bar->FindItem(e.id);
-        ASSERT_NE(item, nullptr);
-        const wxString text = wxString::FromUTF8(e.text);
-        EXPECT_EQ(item->GetItemLabel(), text.BeforeFirst('\t'));
-
-        GtkWidget* widget = item->GetMenuItem();
-        GList* closures = gtk_widget_list_accel_closures(widget);
-        EXPECT_EQ(closures, nullptr) << "a key is bound to the menu item";
-        g_list_free(closures);
-        guint key = 0;
-        GdkModifierType mods = GdkModifierType(0);
-        gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), &key, &mods);
-        const wxString shortcut = text.AfterFirst('\t');
-        if (shortcut.empty()) {
-            EXPECT_EQ(key, 0u);
-        } else {
-            EXPECT_EQ(mods, GDK_CONTROL_MASK);
-            EXPECT_EQ(gdk_keyval_to_upper(key), guint(shortcut.Last().GetValue()));
-        }
-    }
+    ExpectMenuBar(Frame()->GetMenuBar(),
+                  {"&Project", "&Edit", "Search Engine Submit", "Link Popularity", "&View", "Tool", "&Help"}, entries,
+                  CMainFrame::MenuText);
 }
 
 wxKeyEvent CtrlKey(int key)
@@ -177,6 +132,13 @@ TEST_F(MainWindow, OnlyTheListedCommandsActOnAKey)
     for (int key = 'A'; key <= 'Z'; ++key) {
         const auto it = acting.find(key);
         EXPECT_EQ(table->GetCommand(CtrlKey(key)), it != acting.end() ? it->second : -1) << char(key);
+    }
+    // No key moves between the panes.
+    for (bool shift : {false, true}) {
+        wxKeyEvent f6(wxEVT_KEY_DOWN);
+        f6.m_keyCode = WXK_F6;
+        f6.SetShiftDown(shift);
+        EXPECT_EQ(table->GetCommand(f6), -1) << shift;
     }
 
     // A real Ctrl+N reaches New (whose details dialog is cancelled), not Find Next.
@@ -429,47 +391,29 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
 
 // The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar
 // button, also when the page in the browser had left it blank before.
+// A start-up given up destroys the main window after its document manager: until the window is gone,
+// the commands and update events that still reach it leave the manager alone.
+TEST(MainWindowGivenUp, LeavesTheDocumentManagerAloneOnItsWayOut)
+{
+    BeginNewRun(true);
+    DialogAnswerer answers([](wxDialog* dialog) {
+        return dynamic_cast<CDomainDlg*>(dialog) ? int(wxID_CANCEL) : int(wxID_OK);
+    });
+    ASSERT_FALSE(App().StartUp({}));
+    EXPECT_EQ(App().GetDocManager(), nullptr);
+    CMainFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* main = dynamic_cast<CMainFrame*>(top))
+            frame = main;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    SendCommandsWithTheirUpdates(frame, {wxID_SAVE, wxID_PRINT, wxID_PREVIEW, wxID_FILE1, ID_UP});
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10)));
+}
+
 TEST_F(MainWindow, MessagePaneReturnsToReadyAfterMenusAndToolbarButtons)
 {
-    wxStatusBar* bar = Frame()->GetStatusBar();
-    auto pane = [bar] { return bar->GetStatusText(0).utf8_string(); };
-    Frame()->Raise();
-    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
-    wxUIActionSimulator input;
-
-    // The menu bar by the keyboard: F10 opens "&Project", Down moves onto its items, Escape twice
-    // closes it.
-    bool menuClosed = false;
-    Frame()->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
-        menuClosed = true;
-        event.Skip();
-    });
-    Frame()->ShowStatusText("");
-    input.Char(WXK_F10);
-    input.Char(WXK_DOWN);
-    input.Char(WXK_DOWN);
-    input.Char(WXK_ESCAPE);
-    input.Char(WXK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return menuClosed; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
-
-    // A toolbar button: the pointer steps along the bar until it is on one, then leaves the bar.
-    wxToolBar* tools = Frame()->GetToolBar();
-    int pointed = wxID_NONE;
-    tools->Bind(wxEVT_TOOL_ENTER, [&](wxCommandEvent& event) {
-        pointed = event.GetInt();
-        event.Skip();
-    });
-    Frame()->ShowStatusText("");
-    const wxRect bounds = tools->GetScreenRect();
-    for (int x = 2; x < bounds.width && pointed <= 0; x += 4) {
-        input.MouseMove(bounds.GetPosition() + wxPoint(x, bounds.height / 2));
-        PumpUntil([&] { return pointed > 0; }, std::chrono::milliseconds(100));
-    }
-    ASSERT_GT(pointed, 0);
-    input.MouseMove(bounds.GetPosition() + wxPoint(bounds.width / 2, bounds.height + 200));
-    ASSERT_TRUE(PumpUntil([&] { return pointed == wxID_ANY; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, std::chrono::seconds(2))) << pane();
+    CheckMessagePaneReturnsToReady(Frame());
 }
 
 // Where each tab of a strip starts and how wide it is (its caption's space), once all are laid out;
@@ -527,6 +471,15 @@ TEST(TabWidths, RowsShrinkTheWidestTabsFirstAndNeverBelowTheLeast)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeTabWidths(c.rule, c.available, c.captions), c.widths) << c.label;
+}
+
+// Every browser tab shows a page with lines of text.
+TEST_F(MainWindow, BrowserTabsShowAPageOfText)
+{
+    // Column 8 from the page's top edge down: white page and three lines of text.
+    const char* const column = "kwwwkwwkwwkwwk";
+    for (int y = 1; y <= 14; ++y)
+        EXPECT_EQ(BrowserTabImagePixel(Frame()->GetBrowseView(), 8, y), column[y - 1]) << y;
 }
 
 // The left pane's three tabs fit its default width, each at most 160 pixels; browser tabs are 220
