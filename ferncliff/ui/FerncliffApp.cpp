@@ -7,7 +7,6 @@
 #include "ferncliff/ui/HalvynView.h"
 #include "ui/AboutBox.h"
 
-
 namespace {
 
 const SubmitterProgram kFerncliff = {
