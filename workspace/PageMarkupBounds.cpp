@@ -215,6 +215,14 @@ private:
         }
     }
 
+    // A start tag left out. A '<' just before it, which was text, must not start a tag with the text
+    // after it ("<<B>I>" would become "<I>"): a space comes between them.
+    void Leave()
+    {
+        if (!m_out.empty() && m_out.back() == '<')
+            m_out += ' ';
+    }
+
     // Where the element on top of the stack puts the next start tag.
     Ns Context() const
     {
@@ -292,14 +300,19 @@ private:
             ns = Ns::Math;
         if (ns != Ns::Html) {
             // SVG or MathML content: no element is read as text or empty, and "/>" is not trusted to
-            // close an element, since the parser may no longer be in foreign content.
+            // close an element, since the parser may no longer be in foreign content. An element takes
+            // the namespace of its parent, even one named SVG inside MathML.
             if (m_open.size() < kMarkupMaxDepth)
-                Push(tag, name == "SVG" ? Ns::Svg : name == "MATH" ? Ns::Math : ns);
+                Push(tag, ns);
+            else
+                Leave();
             return tag.end;
         }
         if (name == "HTML" || name == "BODY") {
             bool& seen = name == "HTML" ? m_seenHtml : m_seenBody;
-            if (!seen)
+            if (seen)
+                Leave();
+            else
                 Keep(tag);
             seen = true;
             return tag.end;
@@ -317,13 +330,12 @@ private:
             return CopyTo(tag.end, RawTextEnd(tag.end, name));
         }
         CloseImpliedSiblings(name);
-        if (m_open.size() >= kMarkupMaxDepth)
+        if (m_open.size() >= kMarkupMaxDepth || (IsFormatting(name) && m_formatting >= kMarkupMaxFormatting)) {
+            Leave();
             return tag.end;
-        if (IsFormatting(name)) {
-            if (m_formatting >= kMarkupMaxFormatting)
-                return tag.end;
-            ++m_formatting;
         }
+        if (IsFormatting(name))
+            ++m_formatting;
         Push(tag, name == "SVG" ? Ns::Svg : name == "MATH" ? Ns::Math : Ns::Html);
         return tag.end;
     }

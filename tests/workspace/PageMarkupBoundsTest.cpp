@@ -78,6 +78,8 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "<svg><font color=1></svg>",
         "<svg><foreignObject><div/>",
         "<math><mi><mglyph><style>",
+        "<math><svg><t><title>",  // inside MathML an element named SVG is MathML, and so is its TITLE
+        "<<g>t>",                 // a '<' of the text before a tag left out must not join the text after it
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
