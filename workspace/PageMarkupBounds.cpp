@@ -327,7 +327,13 @@ private:
             Keep(tag);
             if (name == "PLAINTEXT")
                 return CopyTo(tag.end, m_in.size());
-            return CopyTo(tag.end, RawTextEnd(tag.end, name));
+            const size_t textEnd = CopyTo(tag.end, RawTextEnd(tag.end, name));
+            if (textEnd == m_in.size())
+                return textEnd;
+            // Its end tag ends this element, whatever else is open.
+            const Tag endTag = ReadTag(textEnd, textEnd + 2);
+            Keep(endTag);
+            return endTag.end;
         }
         CloseImpliedSiblings(name);
         if (m_open.size() >= kMarkupMaxDepth || (IsFormatting(name) && m_formatting >= kMarkupMaxFormatting)) {

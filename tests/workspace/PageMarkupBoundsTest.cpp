@@ -80,6 +80,7 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "<math><mi><mglyph><style>",
         "<math><svg><t><title>",  // inside MathML an element named SVG is MathML, and so is its TITLE
         "<<g>t>",                 // a '<' of the text before a tag left out must not join the text after it
+        "<mi><title></title><math><title>",  // the TITLE's own end tag ends it, not the MathML TITLE
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
