@@ -221,6 +221,7 @@ private:
     {
         if (!m_out.empty() && m_out.back() == '<')
             m_out += ' ';
+        ++m_leftOpen;
     }
 
     // Where the element on top of the stack puts the next start tag.
@@ -378,6 +379,13 @@ private:
     void EndTag(const Tag& tag)
     {
         Keep(tag);
+        // An end tag may belong to an element left out, which the parser never opened: it must not
+        // close an older element of the same name here. So as many end tags as elements were left out
+        // close nothing in the count.
+        if (m_leftOpen > 0) {
+            --m_leftOpen;
+            return;
+        }
         const std::string& name = tag.name;
         // In foreign content an end tag closes the nearest foreign element of its name.
         for (size_t i = m_open.size(); i-- > 0 && m_open[i].ns != Ns::Html;) {
@@ -418,6 +426,7 @@ private:
     std::string m_out;
     std::vector<OpenElement> m_open;
     size_t m_formatting = 0;
+    size_t m_leftOpen = 0;  // start tags left out whose end tags have not come yet
     int m_textBlockers = 0;  // open TEMPLATE, SELECT and FRAMESET elements
     bool m_seenHtml = false;
     bool m_seenBody = false;

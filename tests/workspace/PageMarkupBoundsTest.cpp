@@ -81,6 +81,8 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "<math><svg><t><title>",  // inside MathML an element named SVG is MathML, and so is its TITLE
         "<<g>t>",                 // a '<' of the text before a tag left out must not join the text after it
         "<mi><title></title><math><title>",  // the TITLE's own end tag ends it, not the MathML TITLE
+        // Past the limit, the end tag of a TITLE left out must not close an older SVG TITLE.
+        "<t1><svg><title>1><svg><title>o\np</title><meta><>",
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
