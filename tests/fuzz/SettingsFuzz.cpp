@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         SetMessageSink([](const std::string&, const std::string&) {});
-        char folder[] = "/tmp/suite-fuzz-settings.XXXXXX";
+        static char folder[] = "/tmp/suite-fuzz-settings.XXXXXX";
         Check(mkdtemp(folder) != nullptr);
         setenv("XDG_CONFIG_HOME", folder, 1);
+        std::atexit([] { std::filesystem::remove_all(folder); });
         return true;
     }();
     (void)ready;
