@@ -224,18 +224,11 @@ private:
         ++m_leftOpen;
     }
 
-    // Where the element on top of the stack puts the next start tag.
-    Ns Context() const
-    {
-        if (m_open.empty())
-            return Ns::Html;
-        const OpenElement& top = m_open.back();
-        if (top.ns == Ns::Svg && OneOf(top.name, {"FOREIGNOBJECT", "DESC", "TITLE"}))
-            return Ns::Html;
-        if (top.ns == Ns::Math && OneOf(top.name, {"MI", "MO", "MN", "MS", "MTEXT"}))
-            return Ns::Html;
-        return top.ns;
-    }
+    // Where the element on top of the stack puts the next start tag. Inside SVG's FOREIGNOBJECT, DESC
+    // and TITLE and MathML's text elements the parser reads HTML again, but only while they are still
+    // open, which the count cannot always tell: here they stay foreign content, where no element is
+    // read as text or empty.
+    Ns Context() const { return m_open.empty() ? Ns::Html : m_open.back().ns; }
 
     bool TopIs(std::initializer_list<std::string_view> names) const
     {
@@ -297,8 +290,6 @@ private:
         Ns ns = Context();
         if (ns != Ns::Html && LeavesForeignContent(name, tag.fontPresentation))
             ns = Ns::Html;  // the parser closes the foreign elements; counted here as still open
-        if (!m_open.empty() && m_open.back().ns == Ns::Math && OneOf(name, {"MGLYPH", "MALIGNMARK"}))
-            ns = Ns::Math;
         if (ns != Ns::Html) {
             // SVG or MathML content: no element is read as text or empty, and "/>" is not trusted to
             // close an element, since the parser may no longer be in foreign content. An element takes

@@ -83,6 +83,8 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "<mi><title></title><math><title>",  // the TITLE's own end tag ends it, not the MathML TITLE
         // Past the limit, the end tag of a TITLE left out must not close an older SVG TITLE.
         "<t1><svg><title>1><svg><title>o\np</title><meta><>",
+        // An SVG TITLE the count keeps open after the parser closed it must not make it read HTML.
+        "\xC2\xAD><tr><t><b><svg><title></title><f",
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
