@@ -9,7 +9,7 @@
 // element, so a hostile page of nested elements or of one huge tag would take minutes and gigabytes.
 // Start tags past these limits are left out of the markup, and attributes past the limit of their
 // tag; text, comments and the contents of elements read as text (TITLE, SCRIPT, STYLE ...) stay as
-// they are, and TITLE and META elements are never left out.
+// they are; META elements are never left out, nor TITLE elements where the parser reads them as text.
 
 // Elements open at once, as counted here: the count follows the parser's rules closely enough never to
 // fall far below the parser's own depth, and may run above it on sloppy markup.
