@@ -18,7 +18,11 @@ enum class Ns : unsigned char { Html, Svg, Math };
 struct OpenElement {
     std::string name;  // upper case
     Ns ns;
+    // Inside an element where the parser reads HTML again (SVG's FOREIGNOBJECT, DESC and TITLE,
+    // MathML's text elements): counted as foreign, but the parser may have made it an HTML element.
+    bool maybeHtml = false;
 };
+
 
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
@@ -81,6 +85,12 @@ bool LeavesForeignContent(std::string_view name, bool fontPresentation)
                         "DT", "EM",   "EMBED",      "HEAD", "HR",    "I",      "IMG",   "LI",     "LISTING",
                         "MENU", "META", "NOBR",     "OL",   "P",     "PRE",    "RUBY",  "S",      "SMALL",
                         "SPAN", "STRONG", "STRIKE", "SUB",  "SUP",   "TABLE",  "TT",    "U",      "UL", "VAR"});
+}
+
+bool ReadsHtmlInside(const OpenElement& e)
+{
+    return (e.ns == Ns::Svg && OneOf(e.name, {"FOREIGNOBJECT", "DESC", "TITLE"})) ||
+           (e.ns == Ns::Math && OneOf(e.name, {"MI", "MO", "MN", "MS", "MTEXT", "ANNOTATION-XML"}));
 }
 
 struct Tag {
@@ -252,7 +262,8 @@ private:
     {
         if (ns == Ns::Html && OneOf(tag.name, {"TEMPLATE", "SELECT", "FRAMESET"}))
             ++m_textBlockers;
-        m_open.push_back({tag.name, ns});
+        const bool maybeHtml = ns != Ns::Html && !m_open.empty() && (m_open.back().maybeHtml || ReadsHtmlInside(m_open.back()));
+        m_open.push_back({tag.name, ns, maybeHtml});
         Keep(tag);
     }
 
@@ -378,12 +389,15 @@ private:
             return;
         }
         const std::string& name = tag.name;
-        // In foreign content an end tag closes the nearest foreign element of its name.
+        // In foreign content an end tag closes the nearest foreign element of its name; an element
+        // the parser may have made HTML closes only when it is the one on top.
         for (size_t i = m_open.size(); i-- > 0 && m_open[i].ns != Ns::Html;) {
             if (m_open[i].name == name) {
                 PopThrough(i);
                 return;
             }
+            if (m_open[i].maybeHtml)
+                return;
         }
         if (IsFormatting(name)) {
             if (TopIs({name})) {

@@ -85,6 +85,8 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "<t1><svg><title>1><svg><title>o\np</title><meta><>",
         // An SVG TITLE the count keeps open after the parser closed it must not make it read HTML.
         "\xC2\xAD><tr><t><b><svg><title></title><f",
+        // Inside MathML's MI the parser made T an HTML element, which MATH's end tag does not close.
+        "<div><math><mi><t></math>",
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
