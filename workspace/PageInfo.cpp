@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -170,6 +172,64 @@ std::string GetMetaContent(const GumboElement& meta, std::string_view name)
     return content;
 }
 
+// Holds every block the parser allocates, so that its tree is freed block by block when the arena
+// goes, rather than by the parser's own release, which recurses as deep as the tree.
+class ParseArena {
+public:
+    ParseArena() = default;
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+    ~ParseArena()
+    {
+        while (m_head) {
+            Block* block = m_head;
+            m_head = block->next;
+            std::free(block);
+        }
+    }
+
+    void SetUp(GumboOptions& options)
+    {
+        options.allocator = &ParseArena::Allocate;
+        options.deallocator = &ParseArena::Release;
+        options.userdata = this;
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* prev;
+        Block* next;
+    };
+
+    static void* Allocate(void* self, size_t size)
+    {
+        auto* arena = static_cast<ParseArena*>(self);
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block)
+            return nullptr;
+        block->prev = nullptr;
+        block->next = arena->m_head;
+        if (arena->m_head)
+            arena->m_head->prev = block;
+        arena->m_head = block;
+        return block + 1;
+    }
+
+    static void Release(void* self, void* pointer)
+    {
+        if (!pointer)
+            return;
+        auto* arena = static_cast<ParseArena*>(self);
+        Block* block = static_cast<Block*>(pointer) - 1;
+        (block->prev ? block->prev->next : arena->m_head) = block->next;
+        if (block->next)
+            block->next->prev = block->prev;
+        std::free(block);
+    }
+
+    Block* m_head = nullptr;
+};
+
 // How many nodes the walk visits between two looks at the cancel token.
 constexpr size_t kNodesPerCancelCheck = 4096;
 
@@ -248,13 +308,12 @@ PageValues ReadPageValues(std::string_view html, const HttpCancelToken* cancel)
     // The parser's work is bounded by the markup it is given; its list of parse errors, which nobody
     // reads here and which costs memory with every error of a broken page, is not kept at all.
     const std::string bounded = BoundPageMarkup(html);
+    ParseArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
-    if (!output)
-        return values;
-    Walk(output->document, values, cancel);
-    gumbo_destroy_output(&options, output);
+    arena.SetUp(options);
+    if (const GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size()))
+        Walk(output->document, values, cancel);
     return values;
 }
 
