@@ -247,6 +247,8 @@ private:
 
     void Pop()
     {
+        if (m_open.back().ns != Ns::Html)
+            --m_foreignOpen;
         if (OneOf(m_open.back().name, {"TEMPLATE", "SELECT", "FRAMESET"}) && m_open.back().ns == Ns::Html)
             --m_textBlockers;
         m_open.pop_back();
@@ -262,6 +264,8 @@ private:
     {
         if (ns == Ns::Html && OneOf(tag.name, {"TEMPLATE", "SELECT", "FRAMESET"}))
             ++m_textBlockers;
+        if (ns != Ns::Html)
+            ++m_foreignOpen;
         const bool maybeHtml = ns != Ns::Html && !m_open.empty() && (m_open.back().maybeHtml || ReadsHtmlInside(m_open.back()));
         m_open.push_back({tag.name, ns, maybeHtml});
         Keep(tag);
@@ -298,6 +302,13 @@ private:
     size_t StartTag(const Tag& tag)
     {
         const std::string& name = tag.name;
+        // The system's HTML parser stops the whole program on an assertion when an SVG or MathML
+        // element named SELECT meets certain table markup later; inside SVG or MathML such an element
+        // means nothing, so it is left out there (and wherever the count cannot rule that out).
+        if (name == "SELECT" && m_foreignOpen > 0) {
+            Leave();
+            return tag.end;
+        }
         Ns ns = Context();
         if (ns != Ns::Html && LeavesForeignContent(name, tag.fontPresentation))
             ns = Ns::Html;  // the parser closes the foreign elements; counted here as still open
@@ -433,6 +444,7 @@ private:
     size_t m_formatting = 0;
     size_t m_leftOpen = 0;  // start tags left out whose end tags have not come yet
     int m_textBlockers = 0;  // open TEMPLATE, SELECT and FRAMESET elements
+    int m_foreignOpen = 0;   // open SVG and MathML elements
     bool m_seenHtml = false;
     bool m_seenBody = false;
 };

@@ -137,6 +137,10 @@ TEST(PageMarkupBounds, WhatThePageSaysIsStillRead)
         {"an SVG title is no page title", "<svg><title>No</title></svg><title>Yes</title>", "Yes", ""},
         {"a quoted '>' inside an attribute", "<div title='a>b'><meta name=keywords content='x>y'></div>", "", "x>y"},
         {"the first attributes of a huge tag", "<meta name=keywords content=k" + manyAttributes + ">", "", "k"},
+        // The system's parser stops the program on this markup unless the SVG element SELECT goes.
+        {"an SVG element named SELECT before table markup",
+         "<title>T</title><table>t<svg><select><foreignObject><select><table>t<svg><select><foreignObject><select>", "T",
+         ""},
     };
     for (const auto& c : cases) {
         const PageValues values = ReadPageValues(c.html);
