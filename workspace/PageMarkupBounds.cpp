@@ -18,9 +18,10 @@ enum class Ns : unsigned char { Html, Svg, Math };
 struct OpenElement {
     std::string name;  // upper case
     Ns ns;
-    // Inside an element where the parser reads HTML again (SVG's FOREIGNOBJECT, DESC and TITLE,
-    // MathML's text elements): counted as foreign, but the parser may have made it an HTML element.
-    bool maybeHtml = false;
+    // A foreign element the parser may have made an HTML element (inside SVG's FOREIGNOBJECT, DESC
+    // or TITLE or MathML's text elements, where it reads HTML again), or may have closed already
+    // (where it leaves foreign content by rules this count does not follow).
+    bool uncertain = false;
 };
 
 
@@ -254,6 +255,13 @@ private:
         m_open.pop_back();
     }
 
+    // The foreign elements on top of the stack, which the parser may close by rules not followed here.
+    void MarkForeignTopUncertain()
+    {
+        for (size_t i = m_open.size(); i-- > 0 && m_open[i].ns != Ns::Html;)
+            m_open[i].uncertain = true;
+    }
+
     void PopThrough(size_t index)
     {
         while (m_open.size() > index)
@@ -266,8 +274,8 @@ private:
             ++m_textBlockers;
         if (ns != Ns::Html)
             ++m_foreignOpen;
-        const bool maybeHtml = ns != Ns::Html && !m_open.empty() && (m_open.back().maybeHtml || ReadsHtmlInside(m_open.back()));
-        m_open.push_back({tag.name, ns, maybeHtml});
+        const bool uncertain = ns != Ns::Html && !m_open.empty() && (m_open.back().uncertain || ReadsHtmlInside(m_open.back()));
+        m_open.push_back({tag.name, ns, uncertain});
         Keep(tag);
     }
 
@@ -310,8 +318,11 @@ private:
             return tag.end;
         }
         Ns ns = Context();
-        if (ns != Ns::Html && LeavesForeignContent(name, tag.fontPresentation))
-            ns = Ns::Html;  // the parser closes the foreign elements; counted here as still open
+        if (ns != Ns::Html && LeavesForeignContent(name, tag.fontPresentation)) {
+            // The parser closes the foreign elements; they are counted here as still open.
+            MarkForeignTopUncertain();
+            ns = Ns::Html;
+        }
         if (ns != Ns::Html) {
             // SVG or MathML content: no element is read as text or empty, and "/>" is not trusted to
             // close an element, since the parser may no longer be in foreign content. An element takes
@@ -397,19 +408,22 @@ private:
         // close nothing in the count.
         if (m_leftOpen > 0) {
             --m_leftOpen;
+            MarkForeignTopUncertain();
             return;
         }
         const std::string& name = tag.name;
-        // In foreign content an end tag closes the nearest foreign element of its name; an element
-        // the parser may have made HTML closes only when it is the one on top.
+        // In foreign content an end tag closes the nearest foreign element of its name, but not past
+        // one the parser may have made HTML or closed. Without one of its name, the parser goes on by
+        // the HTML rules, which may close foreign elements that the count keeps.
         for (size_t i = m_open.size(); i-- > 0 && m_open[i].ns != Ns::Html;) {
             if (m_open[i].name == name) {
                 PopThrough(i);
                 return;
             }
-            if (m_open[i].maybeHtml)
+            if (m_open[i].uncertain)
                 return;
         }
+        MarkForeignTopUncertain();
         if (IsFormatting(name)) {
             if (TopIs({name})) {
                 Pop();
@@ -418,18 +432,11 @@ private:
             }
             return;
         }
-        if (name == "TABLE") {
-            for (size_t i = m_open.size(); i-- > 0;) {
-                if (m_open[i].ns == Ns::Html && m_open[i].name == "TEMPLATE")
-                    return;
-                if (m_open[i].ns == Ns::Html && m_open[i].name == "TABLE") {
-                    PopThrough(i);
-                    return;
-                }
-            }
-            return;
-        }
-        if (OneOf(name, {"TBODY", "THEAD", "TFOOT"}))
+        // A table's end tag closes what the table holds; the table may already be closed, as a new
+        // table start tag closes the one open, in which case the parser ignores it.
+        if (name == "TABLE")
+            CloseTo(name, {"CAPTION", "COLGROUP", "TBODY", "THEAD", "TFOOT", "TR", "TD", "TH"});
+        else if (OneOf(name, {"TBODY", "THEAD", "TFOOT"}))
             CloseTo(name, {"TR", "TD", "TH"});
         else if (name == "TR")
             CloseTo(name, {"TD", "TH"});

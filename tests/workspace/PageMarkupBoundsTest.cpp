@@ -87,6 +87,8 @@ TEST(PageMarkupBounds, HostilePagesStayShallowAndSmallInTheParser)
         "\xC2\xAD><tr><t><b><svg><title></title><f",
         // Inside MathML's MI the parser made T an HTML element, which MATH's end tag does not close.
         "<div><math><mi><t></math>",
+        "<table><table></table><div></table>",  // a new TABLE closed the first: its end tag is ignored
+        "<div><svg></div><g><g><g></svg>",       // DIV's end tag closed SVG: the Gs are HTML
         "<template><col><title></template>",
         "<select><title></select>",
         "<p><b id=%d></p>x",
