@@ -136,8 +136,9 @@ bool PassesEngineFilters(int engine, LinkCandidate& candidate)
     default:
         return false;
     }
-    // A link the user opens must be a web page; a longer address would be cut into another one.
-    return a.size() <= kMaxLinkAddressLength && IsWebAddress(a);
+    // A link the user opens must be a web page; a longer address, or one holding a NUL byte (percent-
+    // decoded or not), would be stored cut into another one.
+    return a.size() <= kMaxLinkAddressLength && a.find('\0') == std::string::npos && IsWebAddress(a);
 }
 
 bool IsKnownLink(const std::string& address, const std::vector<LINKINFO*>& links)

@@ -56,7 +56,8 @@ bool IsCandidateAddress(const std::string& address);
 void UnwrapRedirectLink(LinkCandidate& candidate);
 
 // The engine's own filters, after unwrapping for code 2: true when the candidate is a link to keep,
-// before the duplicate test. Only http and https addresses of at most 512 characters pass.
+// before the duplicate test. Only http and https addresses of at most 512 characters, without a NUL
+// byte, pass.
 bool PassesEngineFilters(int engine, LinkCandidate& candidate);
 
 // True when the address equals (exactly) the m_szlink of a record in links.

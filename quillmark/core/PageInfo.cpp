@@ -1,13 +1,19 @@
 #include "quillmark/core/PageInfo.h"
 
+#include "quillmark/core/PageMarkupBounds.h"
 #include "core/TextUtil.h"
 
 #include <gumbo.h>
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,16 +104,26 @@ bool ConvertWithIconv(std::string_view body, const std::string& charset, std::st
     return true;
 }
 
+// The walks keep their own stack of nodes, so that no page can exhaust the thread's.
+void PushChildren(const GumboVector& children, std::vector<const GumboNode*>& pending)
+{
+    // In reverse, so that they come off the stack in document order.
+    for (unsigned i = children.length; i-- > 0;)
+        pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+}
+
 std::string TextOf(const GumboNode* node)
 {
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-        return node->v.text.text;
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return {};
     std::string text;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i)
-        text += TextOf(static_cast<const GumboNode*>(children.data[i]));
+    std::vector<const GumboNode*> pending{node};
+    while (!pending.empty()) {
+        const GumboNode* n = pending.back();
+        pending.pop_back();
+        if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA)
+            text += n->v.text.text;
+        else if (n->type == GUMBO_NODE_ELEMENT)
+            PushChildren(n->v.element.children, pending);
+    }
     return text;
 }
 
@@ -147,12 +163,83 @@ std::string GetMetaContent(const GumboElement& meta, std::string_view name)
     return content;
 }
 
-void Walk(const GumboNode* node, PageValues& values)
+// Holds every block the parser allocates, so that its tree is freed block by block when the arena
+// goes, rather than by the parser's own release, which recurses as deep as the tree.
+class ParseArena {
+public:
+    ParseArena() = default;
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+    ~ParseArena()
+    {
+        while (m_head) {
+            Block* block = m_head;
+            m_head = block->next;
+            std::free(block);
+        }
+    }
+
+    void SetUp(GumboOptions& options)
+    {
+        options.allocator = &ParseArena::Allocate;
+        options.deallocator = &ParseArena::Release;
+        options.userdata = this;
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* prev;
+        Block* next;
+    };
+
+    static void* Allocate(void* self, size_t size)
+    {
+        auto* arena = static_cast<ParseArena*>(self);
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block)
+            return nullptr;
+        block->prev = nullptr;
+        block->next = arena->m_head;
+        if (arena->m_head)
+            arena->m_head->prev = block;
+        arena->m_head = block;
+        return block + 1;
+    }
+
+    static void Release(void* self, void* pointer)
+    {
+        if (!pointer)
+            return;
+        auto* arena = static_cast<ParseArena*>(self);
+        Block* block = static_cast<Block*>(pointer) - 1;
+        (block->prev ? block->prev->next : arena->m_head) = block->next;
+        if (block->next)
+            block->next->prev = block->prev;
+        std::free(block);
+    }
+
+    Block* m_head = nullptr;
+};
+
+// How many nodes the walk visits between two looks at the cancel token.
+constexpr size_t kNodesPerCancelCheck = 4096;
+
+// Stops early, with the values incomplete, once the token is cancelled.
+void Walk(const GumboNode* root, PageValues& values, const HttpCancelToken* cancel)
 {
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
-        return;
-    const GumboVector* children = nullptr;
-    if (node->type == GUMBO_NODE_ELEMENT) {
+    std::vector<const GumboNode*> pending{root};
+    size_t visited = 0;
+    while (!pending.empty()) {
+        if (cancel && ++visited % kNodesPerCancelCheck == 0 && cancel->IsCancelled())
+            return;
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            PushChildren(node->v.document.children, pending);
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT)
+            continue;
         const GumboElement& element = node->v.element;
         if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
             if (values.title.empty())
@@ -169,12 +256,8 @@ void Walk(const GumboNode* node, PageValues& values)
                 if (m.field.empty())
                     m.field = GetMetaContent(element, m.name);
         }
-        children = &element.children;
-    } else {
-        children = &node->v.document.children;
+        PushChildren(element.children, pending);
     }
-    for (unsigned i = 0; i < children->length; ++i)
-        Walk(static_cast<const GumboNode*>(children->data[i]), values);
 }
 
 std::string WithScheme(const std::string& url)
@@ -210,14 +293,18 @@ std::string PageTextToUtf8(std::string_view body, std::string_view contentType)
     return StoredTextToUtf8(body);
 }
 
-PageValues ReadPageValues(std::string_view html)
+PageValues ReadPageValues(std::string_view html, const HttpCancelToken* cancel)
 {
     PageValues values;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    if (!output)
-        return values;
-    Walk(output->document, values);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    // The parser's work is bounded by the markup it is given; its list of parse errors, which nobody
+    // reads here and which costs memory with every error of a broken page, is not kept at all.
+    const std::string bounded = BoundPageMarkup(html);
+    ParseArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    arena.SetUp(options);
+    if (const GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size()))
+        Walk(output->document, values, cancel);
     return values;
 }
 
@@ -238,9 +325,11 @@ void FillPageInfo(const PageValues& values, PAGEINFO& info)
 }
 
 PageFetchResult FetchPageValues(const std::string& url, HttpCancelToken* cancel, const PageProgress& progress,
-                                PageValues& values)
+                                PageValues& values, long timeLimitMs)
 {
     std::string body;
+    HttpClientOptions options = GetHttpClientOptions();
+    options.totalTimeoutMs = timeLimitMs;
     const HttpGetResult result = HttpGetWith(
         WithScheme(url), kAgent,
         [&body, &progress](const char* data, size_t size) {
@@ -249,11 +338,54 @@ PageFetchResult FetchPageValues(const std::string& url, HttpCancelToken* cancel,
                 progress(body.size());
             return body.size() < kPageDownloadCap;
         },
-        GetHttpClientOptions(), cancel);
-    if (result.failure == HttpFailure::Cancelled)
+        options, cancel);
+    if (result.failure == HttpFailure::Cancelled || (cancel && cancel->IsCancelled()))
         return PageFetchResult::Cancelled;
     if (result.failure != HttpFailure::None || result.status >= 400)
         return PageFetchResult::Failed;
-    values = ReadPageValues(PageTextToUtf8(body, result.contentType));
+    PageValues read = ReadPageValues(PageTextToUtf8(body, result.contentType), cancel);
+    if (cancel && cancel->IsCancelled())
+        return PageFetchResult::Cancelled;
+    values = std::move(read);
     return PageFetchResult::Done;
+}
+
+struct CPageReadJob::State {
+    HttpCancelToken token;
+    std::atomic<bool> cancelled{false};
+};
+
+CPageReadJob::CPageReadJob(std::string url, long timeLimitMs, PageProgress progress, Done done)
+    : m_state(std::make_shared<State>())
+{
+    auto run = [state = m_state, url = std::move(url), timeLimitMs, progress = std::move(progress), done]() {
+        PageValues values;
+        const PageFetchResult result = FetchPageValues(
+            url, &state->token,
+            [&](size_t received) {
+                if (progress && !state->cancelled)
+                    progress(received);
+            },
+            values, timeLimitMs);
+        if (done && !state->cancelled)
+            done(result, std::move(values));
+    };
+    try {
+        // Nobody joins the worker: it owns what it uses, and a cancel ends it by itself.
+        std::thread(std::move(run)).detach();
+    } catch (const std::system_error&) {
+        if (done)
+            done(PageFetchResult::Failed, {});
+    }
+}
+
+CPageReadJob::~CPageReadJob()
+{
+    Cancel();
+}
+
+void CPageReadJob::Cancel()
+{
+    m_state->cancelled = true;
+    m_state->token.Cancel();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,10 @@ constexpr size_t kPageDownloadCap = 2 * 1024 * 1024;
 std::string PageTextToUtf8(std::string_view body, std::string_view contentType);
 
 // Title and META values of an HTML page (UTF-8). A META element counts by its name attribute alone
-// (ASCII case ignored); its content may be quoted in any way.
-PageValues ReadPageValues(std::string_view html);
+// (ASCII case ignored); its content may be quoted in any way. Hostile markup is read within bounded
+// time and memory (PageMarkupBounds.h). Once the token (may be null) is cancelled, the values may be
+// incomplete.
+PageValues ReadPageValues(std::string_view html, const HttpCancelToken* cancel = nullptr);
 
 // Copies the non-empty values into info: author, or else subject, then the title over it into sztitle;
 // keywords; the title into szshortdescript; the description.
@@ -53,8 +56,31 @@ enum class PageFetchResult { Done, Failed, Cancelled };
 // Bytes of the page received so far, after each piece.
 using PageProgress = std::function<void(size_t received)>;
 
+// The longest a page's transfer may take, connection included, however slowly the server sends.
+constexpr long kPageReadTimeLimitMs = 60000;
+
 // Fetches the page (http and https only; an address without a scheme is taken as http) and reads its
-// values. Failed: no answer, a broken one, or an HTTP status of 400 or more. Cancelled: the token
-// (may be null) ended the transfer.
+// values. Failed: no answer, a broken one, one not complete within timeLimitMs, or an HTTP status of
+// 400 or more. Cancelled: the token (may be null) was cancelled before the values were read; the
+// transfer ends at once, and the reading at its next look at the token.
 PageFetchResult FetchPageValues(const std::string& url, HttpCancelToken* cancel, const PageProgress& progress,
-                                PageValues& values);
+                                PageValues& values, long timeLimitMs = kPageReadTimeLimitMs);
+
+// One read of the page (FetchPageValues) on a worker thread of its own. progress and done run on the
+// worker thread; done runs once at the end, unless the job was cancelled before. Cancel and the
+// destructor return at once, without waiting for the worker: it ends by itself at its next look at
+// the token, and calls neither progress nor done again, except a call it had already begun.
+class CPageReadJob {
+public:
+    using Done = std::function<void(PageFetchResult result, PageValues values)>;
+    CPageReadJob(std::string url, long timeLimitMs, PageProgress progress, Done done);
+    ~CPageReadJob();
+    CPageReadJob(const CPageReadJob&) = delete;
+    CPageReadJob& operator=(const CPageReadJob&) = delete;
+
+    void Cancel();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

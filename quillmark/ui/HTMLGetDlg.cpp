@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/Messages.h"
+#include "platform/NotifyTarget.h"
 
 #include <wx/gauge.h>
 #include <wx/sizer.h>
@@ -41,7 +42,7 @@ CHTMLGetDLG::CHTMLGetDLG(PAGEINFO* info, wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, &CHTMLGetDLG::OnCharHook, this);
     Bind(EVT_PAGEINFO, [this](wxThreadEvent& event) {
         // Whatever the worker posted before a cancel, or after the dialog ended, is of no use.
-        if (m_cancel.IsCancelled() || !IsModal())
+        if (m_cancelled || !IsModal())
             return;
         switch (static_cast<uint32_t>(event.GetInt())) {
         case WM_PAGEINFO_PROGRESS: OnPageInfoProgress(event); break;
@@ -49,19 +50,23 @@ CHTMLGetDLG::CHTMLGetDLG(PAGEINFO* info, wxWindow* parent)
         default: OnPageInfoFailed(event); break;
         }
     });
+    m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* values, intptr_t received) {
+        auto* event = new wxThreadEvent(EVT_PAGEINFO);
+        event->SetInt(static_cast<int>(message));
+        event->SetExtraLong(static_cast<long>(received));
+        if (values)
+            event->SetPayload(*static_cast<const PageValues*>(values));
+        wxQueueEvent(this, event);
+    });
 }
 
 CHTMLGetDLG::~CHTMLGetDLG()
 {
-    // A cancel wakes the worker's fetch at once, also on a silent server.
-    StopWorker();
-}
-
-void CHTMLGetDLG::StopWorker()
-{
-    m_cancel.Cancel();
-    if (m_worker.joinable())
-        m_worker.join();
+    // The worker is not waited for: the cancel ends its transfer at once, and what it posts from now
+    // on is dropped.
+    if (m_job)
+        m_job->Cancel();
+    UnregisterNotifyTarget(m_notifyId);
 }
 
 void CHTMLGetDLG::OnInitDialog(wxInitDialogEvent& event)
@@ -71,22 +76,18 @@ void CHTMLGetDLG::OnInitDialog(wxInitDialogEvent& event)
     SetTitle(wxString::FromUTF8(url));
     m_status->SetLabel("Connecting to " + wxString::FromUTF8(url));
     m_progress->Pulse();
-    m_worker = std::thread([this, url] {
-        auto progress = [this](size_t received) {
-            auto* event = new wxThreadEvent(EVT_PAGEINFO);
-            event->SetInt(static_cast<int>(WM_PAGEINFO_PROGRESS));
-            event->SetExtraLong(static_cast<long>(received));
-            wxQueueEvent(this, event);
-        };
-        PageValues values;
-        const PageFetchResult result = FetchPageValues(url, &m_cancel, progress, values);
-        if (result == PageFetchResult::Cancelled)
-            return;
-        m_values = std::move(values);
-        auto* event = new wxThreadEvent(EVT_PAGEINFO);
-        event->SetInt(static_cast<int>(result == PageFetchResult::Done ? WM_PAGEINFO_DONE : WM_PAGEINFO_FAILED));
-        wxQueueEvent(this, event);
-    });
+    const uint32_t target = m_notifyId;
+    m_job = std::make_unique<CPageReadJob>(
+        url, m_timeLimitMs,
+        [target](size_t received) {
+            PostNotify(target, WM_PAGEINFO_PROGRESS, nullptr, static_cast<intptr_t>(received));
+        },
+        [target](PageFetchResult result, PageValues values) {
+            if (result == PageFetchResult::Done)
+                PostNotify(target, WM_PAGEINFO_DONE, &values, 0);
+            else if (result == PageFetchResult::Failed)
+                PostNotify(target, WM_PAGEINFO_FAILED, nullptr, 0);
+        });
 }
 
 void CHTMLGetDLG::OnPageInfoProgress(wxThreadEvent& event)
@@ -101,24 +102,21 @@ void CHTMLGetDLG::OnPageInfoProgress(wxThreadEvent& event)
 
 void CHTMLGetDLG::OnPageInfoFailed(wxThreadEvent&)
 {
-    if (m_worker.joinable())
-        m_worker.join();
     ShowMessage("Can not connect to the website!");
     EndModal(wxID_OK);
 }
 
-void CHTMLGetDLG::OnPageInfoDone(wxThreadEvent&)
+void CHTMLGetDLG::OnPageInfoDone(wxThreadEvent& event)
 {
-    // The worker has posted its last event: joining it makes its values safe to read.
-    if (m_worker.joinable())
-        m_worker.join();
-    FillPageInfo(m_values, *m_pPageInfo);
+    FillPageInfo(event.GetPayload<PageValues>(), *m_pPageInfo);
     EndModal(wxID_OK);
 }
 
 void CHTMLGetDLG::Cancel()
 {
-    m_cancel.Cancel();
+    m_cancelled = true;
+    if (m_job)
+        m_job->Cancel();
     if (IsModal())
         EndModal(wxID_CANCEL);
 }

@@ -2,8 +2,8 @@
 
 #include "quillmark/core/PageInfo.h"
 
-#include <atomic>
-#include <thread>
+#include <cstdint>
+#include <memory>
 
 #include <wx/dialog.h>
 
@@ -13,14 +13,18 @@ class wxThreadEvent;
 
 // The small progress dialog of "Get From Web": it reads the page of PAGEINFO's szurl on a worker
 // thread, shows the progress and what is happening, and fills the PAGEINFO. It ends with OK after a
-// read or a failure ("Can not connect to the website!"), with Cancel when the user closes it (close box
-// or Esc), which also ends the transfer.
+// read or a failure ("Can not connect to the website!", also when the page has not arrived within the
+// time limit), with Cancel when the user closes it (close box or Esc), which also ends the transfer.
+// Closing never waits for the worker.
 class CHTMLGetDLG : public wxDialog {
 public:
     enum { IDC_PROGRESS = 1025, IDC_STATUS = 1026 };
 
     CHTMLGetDLG(PAGEINFO* info, wxWindow* parent);
     ~CHTMLGetDLG() override;
+
+    // The longest the page's transfer may take; set before the dialog runs. Tests shorten it.
+    void SetTimeLimit(long milliseconds) { m_timeLimitMs = milliseconds; }
 
     wxGauge* GetProgress() const { return m_progress; }
     wxStaticText* GetStatus() const { return m_status; }
@@ -33,12 +37,13 @@ private:
     void OnPageInfoDone(wxThreadEvent& event);
     void OnPageInfoFailed(wxThreadEvent& event);
     void Cancel();
-    void StopWorker();
 
     PAGEINFO* m_pPageInfo;
     wxGauge* m_progress = nullptr;
     wxStaticText* m_status = nullptr;
-    std::thread m_worker;
-    HttpCancelToken m_cancel;
-    PageValues m_values;  // written by the worker before it posts the end, read after
+    long m_timeLimitMs = kPageReadTimeLimitMs;
+    // The worker posts through this target, which drops its posts once the dialog is gone.
+    uint32_t m_notifyId = 0;
+    std::unique_ptr<CPageReadJob> m_job;
+    bool m_cancelled = false;
 };

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the container fuzzer (tests/fuzz/corpus/proplist).
+"""Writes the seed corpora of the fuzzers of container documents (tests/fuzz/corpus/proplist, padproject
+and settings).
 
 An encoder of the serialised document of its own, kept apart from the C++ one: a handful of valid
-documents, from the empty one to the shapes of a project file and of the settings value.
+documents, from the empty one to the shapes of a project file and of the settings value; Ferncliff's
+project file; and the settings values of both programs, each after the settings fuzzer's byte that
+chooses the stated length.
 Run it again after changing it; the files are committed.
 """
 import os
@@ -38,7 +41,6 @@ def i32(value):
 
 def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus', 'proplist')
-    os.makedirs(folder, exist_ok=True)
     sites = [('Altavista', 'Submit-OK', '', 5), ('Technorati', 'Submit-Error', 'Time out', 0),
              ('Exalead', '', '', 3)]
     site_cells = []
@@ -73,6 +75,32 @@ def main():
                               entry(BLOB, 'linkme_column_width', b''.join(i32(w) for w in range(80, 112))),
                               entry(BLOB, 'm_column_width', b''.join(i32(w) for w in range(100, 132)))]),
     }
+    write(folder, docs)
+
+    pad_sites = [('10000apps', 'Submit-OK', '', 2), ('2haveit', 'Submit-Error', 'Time out', 4),
+                 ('unknown site', '', '', 1)]
+    pad_cells = []
+    for name, state, message, rank in pad_sites:
+        pad_cells += [entry(TEXT, 'szname', name.encode()), entry(TEXT, 'szstate', state.encode()),
+                      entry(TEXT, 'szerrormsg', message.encode()), entry(INT, 'rank', i32(rank))]
+    widths = entry(BLOB, 'm_column_width', b''.join(i32(w) for w in (200, 80, 60, 120)))
+    write(os.path.join(os.path.dirname(folder), 'padproject'), {
+        'project': document([entry(TABLE, 'm_searchengine', table(len(pad_sites), 4, pad_cells)),
+                             entry(INT, 'm_searchengine_count', i32(len(pad_sites))),
+                             entry(TEXT, 'm_title', b'Example Tool'), entry(TEXT, 'm_email', b'me@example.org'),
+                             entry(TEXT, 'm_longdescript', 'caf\u00e9 \xe9'.encode('latin-1')), widths]),
+        'project-new': document([entry(TABLE, 'm_searchengine', table(0, 4, [])),
+                                 entry(INT, 'm_searchengine_count', i32(0))]),
+    })
+    write(os.path.join(os.path.dirname(folder), 'settings'), {
+        'quillmark': b'\1' + docs['settings'],
+        'ferncliff': b'\1' + document([entry(TEXT, 'userfile', b'/home/user/tool.PAD')]),
+        'short-length': b'\0' + document([entry(TEXT, 'userfile', 'caf\xe9'.encode('latin-1'))]),
+    })
+
+
+def write(folder, docs):
+    os.makedirs(folder, exist_ok=True)
     for name, data in docs.items():
         with open(os.path.join(folder, name + '.bin'), 'wb') as f:
             f.write(data)

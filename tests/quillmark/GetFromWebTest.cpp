@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -48,10 +51,24 @@ protected:
             res.status = 404;
             res.set_content("<title>Not Found</title>", "text/html");
         });
+        s.Get("/deep", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(DeepPage(), "text/html");
+        });
+        // Two bytes every 50 ms until the test ends.
+        s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [this](size_t, httplib::DataSink& sink) {
+                if (released) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return sink.write("<b", 2);
+            });
+        });
         s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
-                    const std::string start = "<html><head><title>Never Finished</title>";
+                    const std::string start = DeepPage() + "<title>Never Finished</title>";
                     return sink.write(start.data(), start.size());
                 }
                 while (!released && sink.is_writable())
@@ -66,6 +83,15 @@ protected:
     {
         released = true;
         server.Stop();
+    }
+
+    // Title and keywords after 40,000 nested elements.
+    static std::string DeepPage()
+    {
+        std::string page = "<html><body>";
+        for (int i = 0; i < 40000; ++i)
+            page += "<div>";
+        return page + "<title>Deep Shop</title><meta name=keywords content=\"deep, bread\">";
     }
 
     struct Fields {
@@ -84,7 +110,8 @@ protected:
 
     // Types the address, presses "Get From Web" inside the details dialog's modal loop and returns the
     // fields shown afterwards. onProgress drives the progress dialog; without it, it runs to its end.
-    Fields GetFromWeb(const std::string& url, std::function<void(CHTMLGetDLG*)> onProgress = {})
+    // A time limit (ms) other than 0 replaces the progress dialog's own.
+    Fields GetFromWeb(const std::string& url, std::function<void(CHTMLGetDLG*)> onProgress = {}, long timeLimitMs = 0)
     {
         CDomainDlg dialog(false, nullptr);
         Fields shown;
@@ -100,6 +127,8 @@ protected:
             }
             auto* progress = dynamic_cast<CHTMLGetDLG*>(d);
             EXPECT_NE(progress, nullptr) << d->GetTitle();
+            if (progress && timeLimitMs)
+                progress->SetTimeLimit(timeLimitMs);
             if (progress && onProgress)
                 progress->CallAfter([progress, onProgress] { onProgress(progress); });
             return int(wxID_NONE);
@@ -128,6 +157,7 @@ TEST_F(GetFromWebTest, PagesFillOnlyWhatTheySupply)
         {server.Url("/shop"), {"Example Shop", "shop, bread", "Fresh bread daily.", "Example Shop"}, {}},
         {server.Url("/latin"), {"Caf\xC3\xA9 M\xC3\xBCller", "stored words", "Stored long.", "Caf\xC3\xA9 M\xC3\xBCller"}, {}},
         {server.Url("/mentions"), {"Stored Title", "stored words", "Our keywords are bread", "Stored short."}, {}},
+        {server.Url("/deep"), {"Deep Shop", "deep, bread", "Stored long.", "Deep Shop"}, {}},
         {server.Url("/gone"), stored, {fail}},
         {closedUrl, stored, {fail}},
         {"ftp://127.0.0.1/", stored, {fail}},
@@ -166,21 +196,45 @@ TEST_F(GetFromWebTest, ALongTitleIsShownWholeAndOkThenWarns)
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Please enter no more than 80 characters."});
 }
 
-TEST_F(GetFromWebTest, ClosingTheProgressDialogEndsAStalledRead)
+TEST_F(GetFromWebTest, ATricklingPageEndsAtTheTimeLimit)
 {
-    bool sawProgress = false;
-    wxString caption;
-    const Fields shown = GetFromWeb(server.Url("/stall"), [&](CHTMLGetDLG* progress) {
-        // Once the start of the page has arrived and the server has gone silent, the user closes it.
-        sawProgress = PumpUntil([&] { return progress->GetStatus()->GetLabel().StartsWith("Reading page"); },
-                                std::chrono::seconds(20));
-        caption = progress->GetTitle();
-        progress->Close();
-    });
-    EXPECT_TRUE(sawProgress);
-    EXPECT_EQ(caption, server.Url("/stall"));
-    EXPECT_EQ(shown, stored);
-    EXPECT_TRUE(RecordedMessages().empty());
+    RecordedMessages().clear();
+    EXPECT_EQ(GetFromWeb(server.Url("/trickle"), {}, 500), stored);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Can not connect to the website!"});
+}
+
+TEST_F(GetFromWebTest, ClosingOrEscEndsAStalledRead)
+{
+    const struct {
+        const char* how;
+        std::function<void(CHTMLGetDLG*)> close;
+    } ways[] = {
+        {"close box", [](CHTMLGetDLG* progress) { progress->Close(); }},
+        {"Esc",
+         [](CHTMLGetDLG* progress) {
+             wxKeyEvent esc(wxEVT_CHAR_HOOK);
+             esc.m_keyCode = WXK_ESCAPE;
+             esc.SetEventObject(progress);
+             progress->ProcessWindowEvent(esc);
+         }},
+    };
+    for (const auto& way : ways) {
+        RecordedMessages().clear();
+        bool sawProgress = false;
+        wxString caption;
+        const Fields shown = GetFromWeb(server.Url("/stall"), [&](CHTMLGetDLG* progress) {
+            // Once the start of the deep page has arrived and the server has gone silent, the user
+            // ends the dialog.
+            sawProgress = PumpUntil([&] { return progress->GetStatus()->GetLabel().StartsWith("Reading page"); },
+                                    std::chrono::seconds(20));
+            caption = progress->GetTitle();
+            way.close(progress);
+        });
+        EXPECT_TRUE(sawProgress) << way.how;
+        EXPECT_EQ(caption, server.Url("/stall")) << way.how;
+        EXPECT_EQ(shown, stored) << way.how;
+        EXPECT_TRUE(RecordedMessages().empty()) << way.how;
+    }
 }
 
 }  // namespace

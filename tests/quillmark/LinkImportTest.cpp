@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <future>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,6 +49,22 @@ TEST(LinkImport, LinesWithHttpGiveTheirTrimmedTextInFileOrder)
     EXPECT_TRUE(IsValidUtf8(huge));
     EXPECT_EQ(huge.find("second-half"), std::string::npos);
     EXPECT_EQ(Utf8CharCount(huge), kImportLineCap);
+}
+
+TEST(LinkImport, BytesInPiecesOfAnySizeGiveTheSameAddresses)
+{
+    std::vector<std::string> fromFile;
+    ASSERT_TRUE(ReadLinkImportFile(kFixture, fromFile));
+    std::ifstream in(kFixture, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t piece : {size_t(1), size_t(7), kImportLineCap + 1, bytes.size()}) {
+        std::vector<std::string> links;
+        CLinkImportParser parser(links);
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            parser.Feed(std::string_view(bytes).substr(at, piece));
+        parser.Finish();
+        EXPECT_EQ(links, fromFile) << piece;
+    }
 }
 
 TEST(LinkImport, AddressesAreCutToTheirFieldOnACharacter)

@@ -201,6 +201,8 @@ TEST(BackLinkRules, CandidatesAndEngineFilters)
          nullptr},   // not unwrapped: the address keeps "yahoo."
         {LINKSEARCH_YAHOO, "http://rds.yahoo.com/_ylt=x/**javascript%3Aalert(1)", "Bad", false, nullptr},
         {LINKSEARCH_YAHOO, "http://rds.yahoo.com/_ylt=x/**ftp%3A%2F%2Fx.example%2F", "Bad", false, nullptr},
+        {LINKSEARCH_YAHOO, "http://rds.yahoo.com/_ylt=x/**http%3A%2F%2Flinker.example.net%2Fa%00b", "NUL", false,
+         nullptr},   // would be stored as "http://linker.example.net/a"
         {LINKSEARCH_YAHOO, "http://siteexplorer.search.example/x", "S", false, nullptr},
         {LINKSEARCH_YAHOO, "http://ysearchblog.example/x", "S", false, nullptr},
         {LINKSEARCH_YAHOO, "http://host.example/cache?x", "S", false, nullptr},
@@ -213,6 +215,8 @@ TEST(BackLinkRules, CandidatesAndEngineFilters)
         if (c.after)
             EXPECT_EQ(candidate.address, c.after);
     }
+    LinkCandidate withNul{std::string("http://links.example.org/a\0b", 28), "NUL"};
+    EXPECT_FALSE(PassesEngineFilters(LINKSEARCH_GOOGLE, withNul));
 }
 
 TEST(BackLinkRules, KnownLinksCompareExactly)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -120,6 +123,20 @@ protected:
             res.set_content("<title>Big</title>" + std::string(kPageDownloadCap + 1000, ' ') + "<title>x</title>",
                             "text/html");
         });
+        s.Get("/deep", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(DeepPage(), "text/html");
+        });
+        // Two bytes every 50 ms: never slow enough for a low-speed limit, never done.
+        s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
+                if (released || offset >= kTrickleEnd) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return sink.write("<b", 2);
+            });
+        });
         s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
@@ -146,6 +163,18 @@ protected:
         return FetchPageValues(url, nullptr, {}, values);
     }
 
+    // A page whose title and keywords follow 40,000 nested elements.
+    static std::string DeepPage()
+    {
+        std::string page = "<html><head><title>Deep</title></head><body>";
+        for (int i = 0; i < 40000; ++i)
+            page += "<div>";
+        return page + "<meta name=keywords content=\"k1, k2\">";
+    }
+    // The trickle ends after 20 s (a fetch without a time limit then reads it whole), or at the end of
+    // the test.
+    static constexpr size_t kTrickleEnd = 2 * 20 * 20;
+
     LoopbackServer server;
     std::atomic<bool> released{false};
 };
@@ -163,6 +192,11 @@ TEST_F(PageFetchTest, PagesAnswersAndFailures)
     // A page longer than the cap is read from its start.
     ASSERT_EQ(Fetch(server.Url("/big"), values), PageFetchResult::Done);
     EXPECT_EQ(values.title, "Big");
+
+    // 40,000 nested elements are read in bounded time and memory, and what follows them too.
+    ASSERT_EQ(Fetch(server.Url("/deep"), values), PageFetchResult::Done);
+    EXPECT_EQ(values.title, "Deep");
+    EXPECT_EQ(values.keywords, "k1, k2");
 
     // Without a scheme the address is an http one.
     const std::string bare = server.Url("/shop").substr(std::strlen("http://"));
@@ -205,6 +239,86 @@ TEST_F(PageFetchTest, AStalledTransferEndsWhenCancelled)
     EXPECT_EQ(result, PageFetchResult::Cancelled);
     EXPECT_GT(seen, 0u);
     EXPECT_EQ(values.title, "");
+}
+
+TEST_F(PageFetchTest, ATricklingServerEndsAtTheTimeLimit)
+{
+    PageValues values;
+    size_t received = 0;
+    EXPECT_EQ(FetchPageValues(server.Url("/trickle"), nullptr, [&](size_t n) { received = n; }, values, 500),
+              PageFetchResult::Failed);
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, kTrickleEnd);
+    EXPECT_EQ(values.title, "");
+}
+
+TEST_F(PageFetchTest, ACancelAfterTheLastPieceStopsBeforeTheValuesAreRead)
+{
+    const size_t size = DeepPage().size();
+    HttpCancelToken token;
+    PageValues values;
+    const PageFetchResult result = FetchPageValues(server.Url("/deep"), &token, [&](size_t received) {
+        if (received == size)
+            token.Cancel();
+    }, values);
+    EXPECT_EQ(result, PageFetchResult::Cancelled);
+    EXPECT_EQ(values.title, "");
+}
+
+// The worker is held inside its progress call while the job is cancelled and destroyed: both return
+// without waiting for it, and once let go the worker sees the cancel, ends its stalled transfer and
+// calls nothing more.
+TEST_F(PageFetchTest, AJobIsCancelledWithoutWaitingForItsWorker)
+{
+    struct Outcome {
+        int progressCalls = 0;
+        bool heldUntilLetGo = false;
+        bool doneCalled = false;
+    };
+    // Shared by the test and the job's callbacks; it goes when the worker has let go of them.
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable changed;
+        Outcome outcome;
+        bool letGo = false;
+        std::promise<Outcome> ended;
+        ~Probe() { ended.set_value(outcome); }
+    };
+    auto probe = std::make_shared<Probe>();
+    std::future<Outcome> ended = probe->ended.get_future();
+    auto job = std::make_unique<CPageReadJob>(
+        server.Url("/stall"), kPageReadTimeLimitMs,
+        [probe](size_t) {
+            std::unique_lock<std::mutex> lock(probe->mutex);
+            if (++probe->outcome.progressCalls > 1)
+                return;
+            probe->changed.notify_all();
+            // Generous: only a cancel that waited for this worker would keep it here that long.
+            probe->outcome.heldUntilLetGo =
+                probe->changed.wait_for(lock, std::chrono::seconds(60), [&] { return probe->letGo; });
+        },
+        [probe](PageFetchResult, PageValues) {
+            std::lock_guard<std::mutex> lock(probe->mutex);
+            probe->outcome.doneCalled = true;
+        });
+    {
+        std::unique_lock<std::mutex> lock(probe->mutex);
+        ASSERT_TRUE(probe->changed.wait_for(lock, std::chrono::seconds(60),
+                                            [&] { return probe->outcome.progressCalls > 0; }));
+    }
+    job.reset();
+    {
+        std::lock_guard<std::mutex> lock(probe->mutex);
+        probe->letGo = true;
+        probe->changed.notify_all();
+    }
+    probe.reset();
+    // The server stays silent until the test ends: only the cancel can end the worker before that.
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const Outcome outcome = ended.get();
+    EXPECT_TRUE(outcome.heldUntilLetGo);
+    EXPECT_EQ(outcome.progressCalls, 1);
+    EXPECT_FALSE(outcome.doneCalled);
 }
 
 }  // namespace
