@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ inline std::string FieldText(const char (&field)[N])
 }
 
 bool IsValidUtf8(std::string_view s);
+// Length of the UTF-8 sequence at s[i] (i < s.size()) and its code point; 0 where no valid sequence
+// starts (broken, overlong, a surrogate or beyond Unicode).
+size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp);
 // Characters, not bytes: a single accented letter is as short as a single ASCII one.
 size_t Utf8CharCount(std::string_view s);
 // The pieces of text between separators (any of the given bytes) that are longer than one character,
