@@ -134,7 +134,12 @@ TEST_F(WebQueriesTest, StoresTheWholeAnswerAndFollowsRedirects)
     server.Server().Get("/hop2", [&other](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(other.Url("/final"), 301);  // another port: the address's own port is used
     });
-    server.Server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    // Each hop on a fresh connection: a kept connection that the test server drops between hops would end
+    // the loop as a failed read (no error text) instead of as too many redirects.
+    server.Server().Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        res.set_redirect("/loop");
+    });
     server.Server().Get("/echo target", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.target, "text/plain");
     });
