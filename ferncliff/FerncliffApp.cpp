@@ -11,6 +11,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedWebProcess.h"
 
 #include <wx/button.h>
 #include <wx/fileconf.h>
@@ -236,6 +237,8 @@ bool CFerncliffApp::StartUp(const std::vector<std::string>& args)
     frame->Maximize();
     frame->Show();
     frame->Raise();
+    // The browsers' one-time set-up is paid before the user asks for a browser.
+    CSharedWebProcess::WarmUpWhenIdle(frame);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedWebProcess.h"
 
 #include <wx/filehistory.h>
 #include <wx/filename.h>
@@ -215,6 +216,8 @@ bool CQuillmarkApp::StartUp(const std::vector<std::string>& args)
     frame->Maximize();
     frame->Show();
     frame->Raise();
+    // The browsers' one-time set-up is paid before the user asks for a browser.
+    CSharedWebProcess::WarmUpWhenIdle(frame);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CellComboBox.h"
 
@@ -85,7 +86,10 @@ TEST_F(Ferncliff, FirstStartShowsTheDescriptionDialogAndOkGivesTheSites)
 {
     BeginNewRun(true);
     DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+    CSharedWebProcess::Release();
     ASSERT_TRUE(StartProgram());
+    // The browsers' one-time set-up is paid in idle time once the window is on the screen.
+    ASSERT_TRUE(PumpUntil([] { return CSharedWebProcess::IsWarm(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0], "New Submit :Notice:* - required fields");
 

@@ -7,6 +7,7 @@
 #include "core/quillmark/Settings.h"
 #include "core/TextUtil.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/SharedWebProcess.h"
 #include "workspace/CommandIds.h"
 #include "workspace/DomainDlg.h"
 #include "workspace/ItemView.h"
@@ -126,7 +127,10 @@ TEST_F(QuillmarkRun, FirstRunOpensTheDetailsDialogFirstThenTheSiteList)
         ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
         return int(wxID_CANCEL);
     });
+    CSharedWebProcess::Release();
     ASSERT_TRUE(StartProgram());
+    // The browsers' one-time set-up is paid in idle time once the window is on the screen.
+    ASSERT_TRUE(PumpUntil([] { return CSharedWebProcess::IsWarm(); }));
 
     EXPECT_EQ(detailsDialogs, 1);
     EXPECT_FALSE(frameShownBeforeDialog);
