@@ -32,11 +32,14 @@ protected:
 
     void SetUp() override
     {
-        m_server.Server().Get("/page", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("<html><body>Page " + req.get_param_value("n") + "</body></html>", "text/html");
-        });
-        m_server.Server().set_keep_alive_max_count(1);
+        for (LoopbackServer* server : {&m_server, &m_otherSite}) {
+            server->Server().Get("/page", [](const httplib::Request& req, httplib::Response& res) {
+                res.set_content("<html><body>Page " + req.get_param_value("n") + "</body></html>", "text/html");
+            });
+            server->Server().set_keep_alive_max_count(1);
+        }
         m_server.Start();
+        m_otherSite.Start("127.0.0.2");
         m_frame = new wxFrame(nullptr, wxID_ANY, "shared process test", wxDefaultPosition, wxSize(400, 300));
         // Each case starts without a kept view.
         CSharedWebProcess::Release();
@@ -48,10 +51,11 @@ protected:
         m_frame->Destroy();
         PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
         m_server.Stop();
+        m_otherSite.Stop();
     }
 
-    // A browser of the kind that has loaded a page.
-    Browser& Make(Kind kind)
+    // A browser of the kind that has loaded a page of the site.
+    Browser& Make(Kind kind, LoopbackServer& site)
     {
         m_browsers.push_back(std::make_unique<Browser>());
         Browser& b = *m_browsers.back();
@@ -59,14 +63,15 @@ protected:
         EXPECT_TRUE(b.adapter->IsOk());
         b.adapter->events.documentComplete = [&b](const std::string&, bool top) { b.pages += top; };
         b.adapter->events.processEnded = [&b](ProcessEnd reason) { b.ends.push_back(reason); };
-        Load(b);
+        Load(b, site);
         return b;
     }
+    Browser& Make(Kind kind) { return Make(kind, m_server); }
 
-    void Load(Browser& b)
+    void Load(Browser& b, LoopbackServer& site)
     {
         const int before = b.pages;
-        b.adapter->Navigate(m_server.Url("/page?n=" + std::to_string(before)));
+        b.adapter->Navigate(site.Url("/page?n=" + std::to_string(before)));
         EXPECT_TRUE(PumpUntil([&] { return b.pages > before; }));
     }
 
@@ -83,14 +88,17 @@ protected:
     }
 
     LoopbackServer m_server;
+    LoopbackServer m_otherSite;   // another site: another loopback address
     wxFrame* m_frame = nullptr;
     std::vector<std::unique_ptr<Browser>> m_browsers;
 };
 
 TEST_F(SharedWebProcessTest, HiddenViewsShareOneProcessThatIsReplacedOnceItEnds)
 {
+    // Pages of two sites, and a page that went on to another site.
     Browser& first = Make(Kind::Hidden);
-    Browser& second = Make(Kind::Hidden);
+    Browser& second = Make(Kind::Hidden, m_otherSite);
+    Load(first, m_otherSite);
     Browser& shown = Make(Kind::Shown);
     EXPECT_TRUE(CSharedWebProcess::IsWarm());
     // Hidden views composite nothing.
