@@ -8,7 +8,7 @@
 // CPU: the CPU time of this program and every process below it (WebKit's web and network processes)
 // while the dispatcher dialog submits `sites` loopback sites (a form of 50 elements, then an answer
 // page), per site, against one reused bare wxWebView that loads the same form and sends it, as many
-// times, in the same run.
+// times, before the jobs and again after them, in the same run.
 // Walk: every walk of every view reports its time from the snapshot request to the end of its apply
 // script. The bare round trip is a script returning 1 on the same form page, one at a time, once the
 // page has settled. A second run sends, as each document completes and before the walk starts, a bare
@@ -343,7 +343,8 @@ int RunWalks(int sites)
         frame->Destroy();
         Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     }
-    const double bareCpu = BareCpuPerSite(server, sites);
+    // The floor is taken before the dispatcher's run and again after it: the machine's load drifts.
+    const double bareCpuBefore = BareCpuPerSite(server, sites);
 
     struct Walks {
         std::vector<double> time, rules, scripts, texts, elements;
@@ -418,6 +419,8 @@ int RunWalks(int sites)
             jobsCpu = (TreeCpuSeconds() - cpu0) / sites;
     }
     CIEView::SetWalkObserver(nullptr);
+    const double bareCpuAfter = BareCpuPerSite(server, sites);
+    const double bareCpu = (bareCpuBefore + bareCpuAfter) / 2;
 
     const double rt = Median(roundTrips);
     auto line = [rt](const char* what, const Walks& w) {
@@ -427,7 +430,8 @@ int RunWalks(int sites)
     std::printf("sites: %d, run: %.0f ms (%s)\n", sites, total, summary.c_str());
     std::printf("CPU per submitted site, program and WebKit processes:\n");
     std::printf("  the dispatcher's hidden jobs                   %6.3f s\n", jobsCpu);
-    std::printf("  one reused bare wxWebView, the same pages      %6.3f s  (the floor)\n", bareCpu);
+    std::printf("  one reused bare wxWebView, the same pages      %6.3f s  (the floor: %.3f s before the jobs, %.3f s after)\n",
+                bareCpu, bareCpuBefore, bareCpuAfter);
     std::printf("  ratio                                          %6.2f    (aim: 1.5 or less)\n",
                 bareCpu > 0 ? jobsCpu / bareCpu : 0.0);
     std::printf("web processes below the program while five jobs run: at most %d\n", webProcesses);
