@@ -64,12 +64,15 @@ using Clock = std::chrono::steady_clock;
 bool Pump(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300))
 {
     const auto deadline = Clock::now() + limit;
+    // A heartbeat, so that a waiting iteration wakes up to look at the clock.
+    const guint heartbeat = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && Clock::now() < deadline) {
         g_main_context_iteration(nullptr, FALSE) || g_main_context_iteration(nullptr, TRUE);
         wxTheApp->ProcessPendingEvents();
         if (!g_main_context_pending(nullptr))
             wxTheApp->ProcessIdle();
     }
+    g_source_remove(heartbeat);
     return done();
 }
 
@@ -217,10 +220,13 @@ int WebProcessCount()
 // Memory of the process tree (kB). PSS counts a page shared by n processes as 1/n in each, so that the
 // program and its WebKit processes count it once in all, but also shares it out with every other
 // process on the machine that maps it (other programs' WebKit processes): the same run moves with
-// what else runs. USS is the pages no other process maps (Private_Clean and Private_Dirty).
+// what else runs. USS is the pages no other process maps (Private_Clean and Private_Dirty); a library's
+// code counts in it only while no other process maps that page, so it moves too, less. The private
+// dirty pages (heaps, written data) are the tree's own whatever else runs.
 struct TreeMemory {
     long pssKb = 0;
     long ussKb = 0;
+    long dirtyKb = 0;
 };
 
 TreeMemory MeasureTreeMemory()
@@ -234,8 +240,10 @@ TreeMemory MeasureTreeMemory()
                 total.pssKb += std::atol(line.c_str() + 4);
             else if (line.rfind("Private_Clean:", 0) == 0)
                 total.ussKb += std::atol(line.c_str() + 14);
-            else if (line.rfind("Private_Dirty:", 0) == 0)
+            else if (line.rfind("Private_Dirty:", 0) == 0) {
                 total.ussKb += std::atol(line.c_str() + 14);
+                total.dirtyKb += std::atol(line.c_str() + 14);
+            }
         }
     }
     return total;
@@ -486,7 +494,7 @@ int RunMemory(const std::string& mode)
     }
     Settle();
     const TreeMemory memory = MeasureTreeMemory();
-    std::printf("%ld %ld\n", memory.pssKb, memory.ussKb);
+    std::printf("%ld %ld %ld\n", memory.pssKb, memory.ussKb, memory.dirtyKb);
     std::fflush(stdout);
     if (mode == "jobs") {
         g_eventStop.Set();
@@ -508,7 +516,7 @@ TreeMemory MeasureInChild(const char* self, const char* mode)
         return memory;
     char line[256];
     while (std::fgets(line, sizeof line, pipe))
-        std::sscanf(line, "%ld %ld", &memory.pssKb, &memory.ussKb);
+        std::sscanf(line, "%ld %ld %ld", &memory.pssKb, &memory.ussKb, &memory.dirtyKb);
     pclose(pipe);
     return memory;
 }
@@ -528,11 +536,13 @@ public:
             const TreeMemory bare = MeasureInChild(self.c_str(), "bare");
             auto ratio = [](long a, long b) { return b > 0 ? double(a) / double(b) : 0.0; };
             std::printf("memory of the program and its WebKit processes, each side waiting on the loaded form:\n");
-            std::printf("                                        PSS         USS (private)\n");
-            std::printf("  five hidden submission jobs    %8.1f MB  %8.1f MB\n", jobs.pssKb / 1024.0, jobs.ussKb / 1024.0);
-            std::printf("  five bare wxWebViews           %8.1f MB  %8.1f MB\n", bare.pssKb / 1024.0, bare.ussKb / 1024.0);
-            std::printf("  ratio                          %8.2f     %8.2f\n", ratio(jobs.pssKb, bare.pssKb),
-                        ratio(jobs.ussKb, bare.ussKb));
+            std::printf("                                        PSS       USS (private)   of it dirty\n");
+            std::printf("  five hidden submission jobs    %8.1f MB   %8.1f MB   %8.1f MB\n", jobs.pssKb / 1024.0,
+                        jobs.ussKb / 1024.0, jobs.dirtyKb / 1024.0);
+            std::printf("  five bare wxWebViews           %8.1f MB   %8.1f MB   %8.1f MB\n", bare.pssKb / 1024.0,
+                        bare.ussKb / 1024.0, bare.dirtyKb / 1024.0);
+            std::printf("  ratio                          %8.2f      %8.2f      %8.2f\n", ratio(jobs.pssKb, bare.pssKb),
+                        ratio(jobs.ussKb, bare.ussKb), ratio(jobs.dirtyKb, bare.dirtyKb));
             return 0;
         }
         return RunWalks(arg.empty() ? 50 : std::max(1, std::atoi(arg.c_str())));
