@@ -40,7 +40,8 @@ CIEView::CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto
 {
     m_timeout = g_defaultTimeout ? *g_defaultTimeout : m_site ? m_site->TimeOut() : kNoSiteTimeout;
     // A hidden submission window's page shares the web process of the program's other hidden pages.
-    m_browser = std::make_unique<CBrowserAdapter>(this, bAuto ? CBrowserAdapter::Kind::Hidden : CBrowserAdapter::Kind::Shown);
+    m_browser = std::make_unique<CBrowserAdapter>(this, bAuto ? CBrowserAdapter::Kind::Hidden
+                                                              : CBrowserAdapter::Kind::Shown);
     if (m_browser->IsOk()) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_browser->GetWindow(), 1, wxEXPAND);

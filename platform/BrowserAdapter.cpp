@@ -448,7 +448,7 @@ struct CBrowserAdapterSignals {
 };
 
 CBrowserAdapter::CBrowserAdapter(wxWindow* parent, Kind kind)
-    : m_kind(kind), m_alive(std::make_shared<bool>(true))
+    : m_alive(std::make_shared<bool>(true))
 {
     if (kind == Kind::Hidden) {
         // wxWebView makes a view of its own kind, in a process of its own: a hidden view is made here.

@@ -123,7 +123,6 @@ public:
     CBrowserAdapter& operator=(const CBrowserAdapter&) = delete;
 
     bool IsOk() const { return m_view != nullptr; }
-    Kind GetKind() const { return m_kind; }
     wxWindow* GetWindow() const { return m_window; }   // the view's window, for layout and focus
     WebKitWebView* GetNativeView() const { return m_view; }
 
@@ -197,7 +196,6 @@ private:
     void PostFailure(std::function<void(bool, const std::string&)> done, const std::string& message);
     void ReportError(const std::string& url, uint32_t status, const std::string& description);
 
-    Kind m_kind = Kind::Shown;
     wxWindow* m_window = nullptr;
     wxWebView* m_webView = nullptr;     // the window of a shown view
     WebKitWebView* m_view = nullptr;
