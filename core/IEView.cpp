@@ -94,6 +94,7 @@ void CIEView::SetSite(std::shared_ptr<ISubmitSite> site, bool withFieldMap)
     m_nStep = STEP_START;
     m_pressedDocument.clear();
     m_pressedTitle.clear();
+    m_pressedLines.Clear();
 }
 
 void CIEView::DetachSite()
@@ -252,15 +253,33 @@ void CIEView::WalkDocument()
 
 SnapshotTexts CIEView::WalkTexts() const
 {
-    SnapshotTexts texts;
     // A browser tab never judges texts; below step 3 none is judged unless a trigger fires, and then
     // the texts after it are read.
     if (!m_bAuto || (m_nStep != STEP_CLICKED && !g_fullTextWalks))
-        return texts;
+        return SnapshotTexts{};
+    return AnswerTexts();
+}
+
+SnapshotTexts CIEView::AnswerTexts() const
+{
+    SnapshotTexts texts;
     texts.scope = SnapshotTexts::Scope::All;
     if (!g_fullTextWalks && m_site && m_site->AnswerPhrases(texts.phrases))
         texts.scope = SnapshotTexts::Scope::Answers;
     return texts;
+}
+
+void CIEView::JudgeText(const std::string& text)
+{
+    // Lines the pressed page showed already are no answer, whatever they say: the site shows its
+    // notices and field tips again with its answer, or with its form sent back.
+    std::string scratch;
+    const std::string& added = m_pressedLines.NewText(text, scratch);
+    if (Utf8CharCount(added) <= 1)
+        return;
+    const int answer = m_site->ClassifyAnswer(added);
+    if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
+        EndSiteByAnswer(answer, false);
 }
 
 void CIEView::OnSnapshot(bool ok, CPageSnapshot& snapshot)
@@ -286,17 +305,15 @@ void CIEView::ContinueWalk(size_t index)
     CPageSnapshot& snapshot = *m_walkSnapshot;
     auto& elements = snapshot.Elements();
     const int end = snapshot.GetEndPosition();
+    const std::string* judged = nullptr;
     for (; index < elements.size(); ++index) {
         CSnapshotElement& element = elements[index];
         // After the click every element's text is an answer to judge; the root (the whole page) comes
-        // first. An element whose text was not read has none that could be an answer.
-        if (m_nStep == STEP_CLICKED && m_walkJudges && element.HasText()) {
-            const std::string& text = element.GetText();
-            if (Utf8CharCount(text) > 1) {
-                const int answer = m_site->ClassifyAnswer(text);
-                if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY || answer == ANSWER_ERRORPAGE)
-                    EndSiteByAnswer(answer, false);
-            }
+        // first. An element whose text was not read has none that could be an answer. Nested elements
+        // share one text, which is judged once.
+        if (m_nStep == STEP_CLICKED && m_walkJudges && element.HasText() && &element.GetText() != judged) {
+            judged = &element.GetText();
+            JudgeText(*judged);
         }
         if (m_nStep == STEP_DONE || !m_site)
             break;
@@ -406,7 +423,9 @@ void CIEView::ApplyWalk()
     ++m_walkReport.scripts;
     m_walkReport.applied = true;
     const unsigned generation = m_walkGeneration;
-    m_browser->ApplyDecisions(snapshot, [this, generation](bool ok, const ApplyResult& result, const std::string&) {
+    // A press takes the lines of the page as it stands before the click, to tell the answer by.
+    const SnapshotTexts lines = m_walkClickRecorded ? AnswerTexts() : SnapshotTexts{};
+    m_browser->ApplyDecisions(snapshot, lines, [this, generation](bool ok, const ApplyResult& result, const std::string&) {
         if (generation == m_walkGeneration && m_walkInFlight)
             OnApplied(ok, result);
     });
@@ -418,6 +437,8 @@ void CIEView::OnApplied(bool ok, const ApplyResult& result)
     // site is armed again for the next document instead of waiting for an answer that cannot come.
     if (m_walkClickRecorded && (!ok || !result.clicked) && m_nStep == STEP_CLICKED)
         m_nStep = STEP_ARMED;
+    if (m_walkClickRecorded && ok && result.clicked)
+        m_pressedLines.Assign(result.lines);
     FinishWalk();
 }
 
@@ -442,9 +463,11 @@ void CIEView::FireTrigger(CSnapshotElement& element, const char* message)
     PostStatus(0);
     m_nStep = STEP_CLICKED;
     element.Click();
-    // The document pressed in, and the title it had, are no answer from now on.
+    // The document pressed in, and the title it had, are no answer from now on; its lines come with
+    // the apply script that clicks.
     m_pressedDocument = m_walkSnapshot->GetDocumentToken();
     m_pressedTitle = m_walkSnapshot->GetTitle();
+    m_pressedLines.Clear();
     m_walkJudges = false;
 }
 
@@ -470,11 +493,13 @@ void CIEView::OnTitleChange(const std::string& title)
 {
     if (!m_bAuto || !m_site || m_nStep != STEP_CLICKED)
         return;
-    // The title the pressed document already had is not an answer.
+    // The title the pressed document already had is not an answer, nor a line its texts showed.
     if (title == m_pressedTitle)
         return;
+    std::string scratch;
+    const std::string& added = m_pressedLines.NewText(title, scratch);
     // Error pages are recognised only from the page text.
-    const int answer = m_site->ClassifyAnswer(title);
+    const int answer = m_site->ClassifyAnswer(added);
     if (answer == ANSWER_SUCCESS || answer == ANSWER_ALREADY)
         EndSiteByAnswer(answer, true);
 }

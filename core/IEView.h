@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShownLines.h"
 #include "SubmitSite.h"
 
 #include <chrono>
@@ -47,7 +48,9 @@ public:
 // The element walk is asynchronous: a completed document takes one snapshot script, the rules and
 // triggers run over the snapshot in C++, and one script applies what they decided. Element texts are
 // read only where they can matter: after the click, in a document other than the one pressed in, for
-// elements whose text could hold an answer.
+// elements whose text could hold an answer. An answer is judged only on the lines of text that the page
+// pressed in did not show already (read by the apply script just before its click): a notice or a
+// field's tip that the site shows again with its form is no answer.
 // Everything runs on the UI thread.
 class CIEView : public wxPanel {
 public:
@@ -133,6 +136,10 @@ private:
     // The element walk.
     void WalkDocument();
     SnapshotTexts WalkTexts() const;
+    // The texts an answer is read from: those that could hold the classifier's words, or every one.
+    SnapshotTexts AnswerTexts() const;
+    // Judges what the text adds to the pressed page's lines; an answer ends the site.
+    void JudgeText(const std::string& text);
     void OnSnapshot(bool ok, CPageSnapshot& snapshot);
     // Runs the rules over the walk's snapshot from the element at index on, then applies the decisions;
     // reads the texts of the elements after the trigger first when it fires in the middle of the walk.
@@ -173,9 +180,11 @@ private:
     bool m_walkMayFill = true;
     // The walk's document is not the one the site's control was pressed in: its texts may answer.
     bool m_walkJudges = true;
-    // The document the control was pressed in (its snapshot token) and its title then.
+    // The document the control was pressed in (its snapshot token), its title then, and the lines of
+    // its texts (those that could hold an answer) as the click found them.
     std::string m_pressedDocument;
     std::string m_pressedTitle;
+    CShownLines m_pressedLines;
     bool m_walkTextsRead = false;   // the walk's text script ran (once at most)
     std::unique_ptr<CPageSnapshot> m_walkSnapshot;
     // The adapter answers every script, with a failure when its page goes away; a page whose own script

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-// Private messages between workers and windows. Workers write their record first, then post.
+// Private messages between workers and windows. Workers write their record first, then post; the
+// page-rank update alone leaves its sites' records to the UI thread, which takes each rank found on
+// WM_ROW_UPDATED (CPageRankUpdate::TakeRank).
 constexpr uint32_t WM_USER_BASE = 0x0400;
 constexpr uint32_t WM_SUBMIT_STATUS = WM_USER_BASE + 2001;
 constexpr uint32_t WM_BEGIN_CELLEDIT = WM_USER_BASE + 1002;

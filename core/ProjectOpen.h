@@ -35,6 +35,10 @@ public:
 int DecipherAndSwapProject(unsigned char* buffer, size_t length, CProjectSwap& project,
                            const std::function<void()>& releaseHolders);
 
+// "Failed to open document." for a project file that cannot be opened or read, naming the file on a
+// line of its own.
+void ShowOpenFailed(const std::string& path);
+
 // Reads the whole file, up to the largest document the format can hold (a larger one is a data
 // error and is not read), then as DecipherAndSwapProject.
 int OpenProjectFileAndSwap(const std::string& path, CProjectSwap& project, const std::function<void()>& releaseHolders);

@@ -71,7 +71,7 @@ int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stor
 }
 
 int HttpGetToBufferWith(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText,
-                        HttpCancelToken* cancel)
+                        HttpCancelToken* cancel, long* status)
 {
     size_t count = 0;
     if (stored)
@@ -88,8 +88,10 @@ int HttpGetToBufferWith(const char* url, char* buffer, size_t capacity, size_t* 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     };
-    const HttpFailure failure = HttpGetWith(url ? url : "", kAgent, sink, GetHttpClientOptions(), cancel).failure;
-    switch (failure) {
+    const HttpGetResult got = HttpGetWith(url ? url : "", kAgent, sink, GetHttpClientOptions(), cancel);
+    if (status)
+        *status = got.status;
+    switch (got.failure) {
     case HttpFailure::None:
         return HTTPGET_OK;
     case HttpFailure::ClientInit:
@@ -191,7 +193,12 @@ int GetPageRankWith(const char* settingsKey, const char* text, int* rank, HttpCa
     std::vector<char> answer(kPageRankAnswerSize);
     size_t stored = 0;
     char errorText[kInternetErrorTextSize] = "";
-    if (HttpGetToBufferWith(url.c_str(), answer.data(), answer.size(), &stored, errorText, cancel) != HTTPGET_OK)
+    long status = 0;
+    if (HttpGetToBufferWith(url.c_str(), answer.data(), answer.size(), &stored, errorText, cancel, &status) !=
+        HTTPGET_OK)
+        return -1;
+    // An error page is no answer of the service, whatever it says.
+    if (status < 200 || status > 299)
         return -1;
     answer[stored] = '\0';
     const char* body = answer.data();

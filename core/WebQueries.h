@@ -28,9 +28,10 @@ enum {
 // error text for -1, -2 and a failed send; it is left as it was otherwise.
 int HttpGetToBuffer(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText);
 // The same, abandoned at once when another thread cancels the token (HTTPGET_TRANSFER_FAILED with the
-// client's text "The transfer was cancelled"); a null token waits as HttpGetToBuffer does.
+// client's text "The transfer was cancelled"); a null token waits as HttpGetToBuffer does. status (may be
+// null) gets the answer's HTTP status, 0 when none arrived.
 int HttpGetToBufferWith(const char* url, char* buffer, size_t capacity, size_t* stored, char* errorText,
-                        HttpCancelToken* cancel);
+                        HttpCancelToken* cancel, long* status = nullptr);
 
 // The calling thread's last HTTP client error text, trimmed, into buffer (kInternetErrorTextSize bytes).
 // The buffer stays as it was when there is none. Returns 0.
@@ -42,7 +43,7 @@ int GetInternetErrorText(char* buffer);
 int GetHostIPAddress(const char* url, char* address, size_t capacity);
 
 // Page rank of a host name or URL from the toolbar page-rank service. *rank is 0 wherever the answer
-// names none. Returns 0, or -1 when the answer could not be fetched.
+// names none. Returns 0, or -1 when the answer could not be fetched or came with an error status.
 int GetPageRank(const char* settingsKey, const char* text, int* rank);
 // The same with a cancel token for the query (see HttpGetToBufferWith).
 int GetPageRankWith(const char* settingsKey, const char* text, int* rank, HttpCancelToken* cancel);

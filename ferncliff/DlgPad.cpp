@@ -267,9 +267,18 @@ void CDLGPAD::OnFetchDone(const PadFetchResult& result, const std::string& url, 
     case PadFetchResult::Cancelled:
         return;
     case PadFetchResult::NotReached:
-    case PadFetchResult::HttpError:
-    case PadFetchResult::TooLarge:
         ShowMessage(Format("Connect to %s error!", url));
+        return;
+    // The server was reached: what went wrong is said, not taken for a failed connection.
+    case PadFetchResult::TimedOut:
+        ShowMessage(Format("Get %s error: the transfer timed out!", url));
+        return;
+    case PadFetchResult::HttpError:
+        ShowMessage(Format("Get %s error: the server answered with HTTP status ", url) +
+                    std::to_string(result.httpStatus) + "!");
+        return;
+    case PadFetchResult::TooLarge:
+        ShowMessage(Format("Get %s error: the answer is too large to be a PAD file!", url));
         return;
     case PadFetchResult::NotXml:
         ShowMessage(Format("%s is not a PAD file!", url));

@@ -6,6 +6,7 @@
 #include "HalvynDoc.h"
 #include "HalvynView.h"
 #include "PadData.h"
+#include "PadSettings.h"
 #include "QuillmarkImages.h"
 #include "core/StopEvent.h"
 #include "core/AutoSubmitDlg.h"
@@ -13,10 +14,16 @@
 #include "core/IEView.h"
 #include "PadSubmitSite.h"
 #include "core/MessageBox.h"
+#include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/FileFilter.h"
+#include "platform/NotifyTarget.h"
+#include "workspace/HtmlWriter.h"
 #include "workspace/InternetOptionDlg.h"
+#include "workspace/ReportFileFilter.h"
+#include "workspace/SaveTarget.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -191,7 +198,7 @@ int CMainFrame::InitialListWidth()
 CMainFrame::CMainFrame(wxDocManager* manager)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, "Halvyn", wxDefaultPosition, wxSize(1024, 720)),
       m_lockTimer(this),
-      m_rankUpdate(std::make_unique<CPadRankUpdate>(g_padData, g_eventStop))
+      m_rankUpdate(std::make_unique<CPageRankUpdate>(kPadSettingsKey, g_bRankUpdating, g_eventStop))
 {
     SetIcon(FerncliffIcon());
 
@@ -215,6 +222,13 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     Bind(wxEVT_MENU, &CMainFrame::OnAutoSubmit, this, ID_FERN_AUTO_SUBMIT_UNSUCCESSFUL);
     Bind(wxEVT_MENU, &CMainFrame::OnStartRankUpdate, this, ID_FERN_PAGERANK_START);
     Bind(wxEVT_MENU, &CMainFrame::OnStopRankUpdate, this, ID_FERN_PAGERANK_STOP);
+    // The worker posts from its thread; the site's rank is taken into its record on the UI thread.
+    m_rankNotifyId = RegisterNotifyTarget([this](uint32_t, void* site, intptr_t index) {
+        CallAfter([this, site, index] {
+            if (m_rankUpdate->TakeRank(site) && m_list)
+                m_list->OnRowUpdated(static_cast<PADSITE*>(site), static_cast<long>(index));
+        });
+    });
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOption, this, ID_FERN_INTERNET_OPTION);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_FERN_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewBar, this, ID_FERN_VIEW_STATUS_BAR);
@@ -235,6 +249,7 @@ CMainFrame::~CMainFrame()
     if (GetHandle())
         g_signal_handlers_disconnect_by_data(GetHandle(), this);
     m_rankUpdate->Stop();
+    UnregisterNotifyTarget(m_rankNotifyId);
 }
 
 CHalvynDoc* CMainFrame::GetProjectDoc() const
@@ -508,8 +523,7 @@ void CMainFrame::ShowStatusText(const std::string& text)
 void CMainFrame::BringBackgroundWorkToRest()
 {
     g_eventStop.Set();
-    // Row reports still on their way name records that are about to go.
-    ++m_rankGeneration;
+    // Ranks not yet taken, and row reports still on their way, name records that are about to go.
     m_rankUpdate->Stop();
     StopBackgroundWork(PadJobs());
     if (m_browse)
@@ -523,27 +537,29 @@ std::string CMainFrame::ReportFileName(const std::string& title)
         name += (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '_' : c;
     // A file name holds at most 255 bytes; the cut never splits a character.
     name.resize(Utf8CutLength(name, 255 - 4));
-    return name + ".HTM";
+    // A name that starts with a dot would be a hidden file, and no title proposes no name.
+    if (!name.empty() && name.front() == '.')
+        name.front() = '_';
+    return name.empty() ? std::string() : name + ".HTM";
 }
 
 bool CMainFrame::CreateSubmitReport(const std::string& path)
 {
     if (!m_list || !m_list->WriteSubmitReport(path))
         return false;
-    OpenFilePath(path);
+    OpenReportFile(path);
     return true;
 }
 
 void CMainFrame::OnReport(wxCommandEvent&)
 {
     wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(ReportFileName(g_padData.m_title)),
-                        "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxFileName path(dialog.GetPath());
-    if (!path.HasExt())
-        path.SetExt("HTML");
-    CreateSubmitReport(path.GetFullPath().utf8_string());
+    const std::string path = SavePathFromDialog(dialog, "HTML");
+    if (!path.empty())
+        CreateSubmitReport(path);
 }
 
 bool CMainFrame::CanOpenSitesInTabs() const
@@ -631,27 +647,23 @@ void CMainFrame::OnEditDescription(wxCommandEvent&)
 
 void CMainFrame::OnStartRankUpdate(wxCommandEvent&)
 {
-    const unsigned generation = ++m_rankGeneration;
-    wxWeakRef<CMainFrame> self(this);
-    m_rankUpdate->Start([self, generation](PADSITE* site, int index) {
-        // On the worker: the rank is written; the row takes it on the UI thread, unless the update has
-        // been ended by New or Open meanwhile.
-        wxTheApp->CallAfter([self, generation, site, index] {
-            if (self && self->m_rankGeneration == generation && self->m_list)
-                self->m_list->OnRowUpdated(site, index);
-        });
+    g_eventStop.Reset();
+    const uint32_t target = m_rankNotifyId;
+    m_rankUpdate->Start(CPageRankUpdate::SitesOf(g_padData.m_arrSites), [target](void* site, size_t index) {
+        PostNotify(target, WM_ROW_UPDATED, site, static_cast<intptr_t>(index));
     });
 }
 
 void CMainFrame::OnStopRankUpdate(wxCommandEvent&)
 {
+    // The running query is abandoned at once; the worker then ends by itself.
     if (g_bRankUpdating.load() != 0)
-        g_eventStop.Set();
+        m_rankUpdate->Cancel();
 }
 
 void CMainFrame::OnInternetOption(wxCommandEvent&)
 {
-    CInternetOptionDlg dlg(this);
+    CInternetOptionDlg dlg(this, "Ferncliff");
     dlg.ShowModal();
 }
 

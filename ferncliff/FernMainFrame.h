@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PadRankUpdate.h"
 #include "PadRecords.h"
+#include "core/PageRankUpdate.h"
 #include "workspace/BrowseView.h"
 #include "workspace/ListViewBase.h"
 
@@ -49,13 +49,14 @@ public:
     void ShowStatusText(const std::string& text) override;
 
     // Before the project's records are released (New, Open, exit): the stop event is set, the page-rank
-    // worker and every submission end, and every browser tab lets go of its site.
+    // worker's query is abandoned and the worker joined, every submission ends, and every browser tab
+    // lets go of its site.
     void BringBackgroundWorkToRest();
     // The window's own timers stop (before it is destroyed).
     void StopTimers();
 
     // The report file name proposed for the program's name: "<name>.HTM", with every "/" and control
-    // character made "_" and the name cut to fit a file name.
+    // character and a leading dot made "_" and the name cut to fit a file name; none for no name.
     static std::string ReportFileName(const std::string& title);
     // Writes the HTML report there and opens it; false when it could not be written.
     bool CreateSubmitReport(const std::string& path);
@@ -71,7 +72,7 @@ public:
     void MarkProjectModified();
 
     // The page-rank update; tests put a query of their own in place of the rank service.
-    CPadRankUpdate& RankUpdate() { return *m_rankUpdate; }
+    CPageRankUpdate& RankUpdate() { return *m_rankUpdate; }
 
 protected:
     bool TryBefore(wxEvent& event) override;
@@ -103,7 +104,7 @@ private:
     bool m_routing = false;
     bool m_holdActiveView = false;
     wxTimer m_lockTimer;
-    std::unique_ptr<CPadRankUpdate> m_rankUpdate;
-    // Row reports of an update that New or Open has ended are recognised by their number and dropped.
-    unsigned m_rankGeneration = 0;
+    std::unique_ptr<CPageRankUpdate> m_rankUpdate;
+    // The page-rank worker posts the sites whose rank it found here (it survives the window).
+    uint32_t m_rankNotifyId = 0;
 };

@@ -8,7 +8,10 @@
 #include "VersionStamp.h"
 #include "core/StopEvent.h"
 #include "core/MessageBox.h"
+#include "core/ProjectOpen.h"
+#include "core/StartUpProject.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/FileFilter.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SettingsStore.h"
 #include "platform/SharedWebProcess.h"
@@ -119,7 +122,8 @@ wxDocument* CFerncliffDocManager::CreateDocument(const wxString& path, long flag
     wxString file = path;
     if (file.empty()) {
         wxFileDialog dialog(GetFerncliffApp() ? GetFerncliffApp()->GetTopWindow() : nullptr, "Open",
-                            GetLastDirectory(), wxEmptyString, CFerncliffApp::kFileFilter,
+                            GetLastDirectory(), wxEmptyString,
+                            wxString::FromUTF8(CaseFreeFileFilter(CFerncliffApp::kFileFilter)),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return nullptr;
@@ -134,10 +138,10 @@ wxDocument* CFerncliffDocManager::CreateDocument(const wxString& path, long flag
     return doc;
 }
 
-void CFerncliffDocManager::OnMRUFileNotExist(unsigned n, const wxString&)
+void CFerncliffDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)
 {
     RemoveFileFromHistory(n);
-    ShowMessage("Failed to open document.");
+    ShowOpenFailed(filename.utf8_string());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -214,21 +218,13 @@ bool CFerncliffApp::StartUp(const std::vector<std::string>& args)
         return false;
     }
 
-    // A remembered project is reopened and the arguments are not acted upon. One that cannot be opened
-    // (gone, or "Data error!") is forgotten, and start-up goes on as if there were none.
-    bool opened = false;
-    if (g_padData.m_szUserFile[0] != '\0') {
-        const wxString remembered = wxString::FromUTF8(g_padData.m_szUserFile);
-        opened = m_docManager->CreateDocument(remembered, wxDOC_SILENT) != nullptr;
-        if (!opened)
-            g_padData.m_szUserFile[0] = '\0';
-    }
-    if (!opened) {
-        if (!args.empty())
-            opened = m_docManager->CreateDocument(wxString::FromUTF8(args.front()), wxDOC_SILENT) != nullptr;
-        else
-            opened = m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
-    }
+    // The remembered project, else the one the arguments name, else a new one (OpenStartUpProject).
+    const bool opened = OpenStartUpProject(
+        g_padData.m_szUserFile, args,
+        [this](const std::string& path) {
+            return m_docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+        },
+        [this] { return m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr; });
     if (!opened) {
         AbandonStartUp();
         return false;

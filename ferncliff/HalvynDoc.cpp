@@ -8,6 +8,8 @@
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
+#include "platform/FileFilter.h"
+#include "workspace/SaveTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -45,7 +47,8 @@ private:
 
 wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(parent, "Save As", folder, name, kFileFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(parent, "Save As", folder, name, wxString::FromUTF8(CaseFreeFileFilter(kFileFilter)),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
@@ -139,14 +142,14 @@ bool CHalvynDoc::OnOpenDocument(const wxString& path)
 {
     const std::string file = path.utf8_string();
     if (!wxFileName::IsFileReadable(path)) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     // Read, deciphered and built beside the open project first; the list and the background work let
     // go of the open project's records only when the new one is ready to take its place.
     const int result = LoadPadProjectFile(g_padData, file, [this] { ReleaseRecordHolders(); });
     if (result == PROJECT_UNREADABLE) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     if (result != PROJECT_OPENED)
@@ -213,13 +216,10 @@ bool CHalvynDoc::SaveAs()
 bool CHalvynDoc::SaveAsPath(const wxString& chosen)
 {
     const wxString path = WithProjectExtension(chosen);
-    if (path != chosen && wxFileName::Exists(path)) {
-        CMainFrame* frame = GetMainFrame();
-        const int answer = wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
-                                        "Ferncliff", wxYES_NO | wxICON_WARNING, frame && frame->IsShown() ? frame : nullptr);
-        if (answer != wxYES)
-            return false;
-    }
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (!ConfirmReplacingAddedName(GetMainFrame(), chosen, path))
+        return false;
     if (!OnSaveDocument(path))
         return false;
     if (wxDocManager* manager = GetDocumentManager()) {

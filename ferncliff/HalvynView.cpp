@@ -99,9 +99,12 @@ void CHalvynView::InitPrinter()
     m_printer.SetListCtrl(this);
     m_printer.SetView(this);
     m_printer.SetTitle("Halvyn");
-    CMainFrame* frame = Frame();
-    CHalvynDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    m_printer.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+    // Read when the job starts: New and Open name the project after the list is built.
+    m_printer.SetSubTitleSource([this] {
+        CMainFrame* frame = Frame();
+        CHalvynDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+        return doc ? doc->GetTitle().utf8_string() : std::string();
+    });
 }
 
 bool CHalvynView::WriteSubmitReport(const std::string& path)

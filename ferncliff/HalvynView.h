@@ -33,7 +33,8 @@ public:
     PADSITE* RowSite(long row) const { return static_cast<PADSITE*>(RowRecord(row)); }
     // Rewrites every row's "Submit State" cell from its record.
     void RefreshStates();
-    // The page-rank worker wrote the record's rank: the row that shows it takes the new value.
+    // The record's rank changed (the page-rank update's rank was taken into it): the row that shows it
+    // takes the new value.
     void OnRowUpdated(PADSITE* record, long row);
 
     // A right-click on the row (or on no row, -1): the first selected row loses its selection and the

@@ -7,6 +7,7 @@
 #include <cstring>
 
 CPadData g_padData;
+std::atomic<int32_t> g_bRankUpdating{0};
 
 const int32_t kDefaultPadColumnWidths[kPadColumnWidthCount] = {118, 88, 48, 80};
 

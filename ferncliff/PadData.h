@@ -3,6 +3,7 @@
 #include "PadRecords.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -85,6 +86,8 @@ struct PadTextField {
 std::array<PadTextField, kPadTextFieldCount> PadTextFields(CPadData& data);
 
 extern CPadData g_padData;
+// 1 while the page-rank update runs, else 0; it enables "Start Update" and "Stop Update".
+extern std::atomic<int32_t> g_bRankUpdating;
 
 // Site-list column widths of a new project ("Website", "Type", "Rank", "Submit State").
 extern const int32_t kDefaultPadColumnWidths[kPadColumnWidthCount];

@@ -25,6 +25,8 @@ PadFetchResult FetchPadFile(const std::string& url, const PadFetchLimits& limits
     HttpClientOptions options = GetHttpClientOptions();
     options.connectTimeoutMs = limits.connectTimeoutMs;
     options.totalTimeoutMs = limits.totalTimeoutMs;
+    // PAD files are often served compressed, some even when the request did not ask for it.
+    options.decodeContent = true;
     const HttpGetResult got = HttpGetWith(url, kPadFetchAgent, sink, options, cancel);
     result.httpStatus = got.status;
 
@@ -33,7 +35,8 @@ PadFetchResult FetchPadFile(const std::string& url, const PadFetchLimits& limits
         return result;
     }
     if (got.failure != HttpFailure::None) {
-        result.status = PadFetchResult::NotReached;
+        result.status = got.timedOut && got.failure != HttpFailure::Connect ? PadFetchResult::TimedOut
+                                                                              : PadFetchResult::NotReached;
         result.errorText = HttpLastErrorText();
         return result;
     }

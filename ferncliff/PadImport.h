@@ -27,7 +27,8 @@ struct PadFetchLimits {
 struct PadFetchResult {
     enum Status {
         Read,         // the answer is a well-formed XML document (document holds its values)
-        NotReached,   // no connection, a failed request, a broken-off or timed-out answer
+        NotReached,   // no connection (also none made in time), a failed request, a broken-off answer
+        TimedOut,     // connected, but the whole answer did not arrive in time
         HttpError,    // the server answered with a status of 400 or more
         TooLarge,     // the answer passed PadFetchLimits::maxBytes
         NotXml,       // the answer is not a well-formed XML document
@@ -40,7 +41,8 @@ struct PadFetchResult {
 };
 
 // Fetches url (http or https, with the scheme and port it gives) and reads it. Blocking; the file is
-// held in memory only. cancel may be null.
+// held in memory only. An answer in a content encoding (gzip, ...) is decoded; the size limit holds for
+// the decoded file. cancel may be null.
 PadFetchResult FetchPadFile(const std::string& url, const PadFetchLimits& limits, HttpCancelToken* cancel);
 
 // One fetch on a worker thread of its own. done runs on the worker thread once, unless the job was

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
+#include "core/SettingsDocument.h"
 #include "core/TextUtil.h"
 #include "platform/SettingsStore.h"
 
@@ -47,36 +48,10 @@ bool BuildSettingsDocument(const char* userFile, std::vector<unsigned char>& out
 
 int LoadPadSettings(CPadData& data, bool create)
 {
-    // Reading needs no right to write: a key that may only be read still gives its settings.
-    std::optional<CSettingsKey> key = CSettingsKey::Open(kPadSettingsKey, false);
-    if (!key)
-        key = CSettingsKey::OpenForReading(kPadSettingsKey);
-    if (!key && create)
-        key = CSettingsKey::Open(kPadSettingsKey, true);
-    if (!key) {
-        ShowMessage("Read reg error,maybe you have not enough rights!");
-        return -1;
-    }
-
-    uint32_t size = 0;
-    if (!key->ReadNumber("sysdatasize", size))
-        size = 0;
-    std::vector<unsigned char> stored;
-    // A value longer than its stated length is not read at all.
-    const bool usable = size > 0 && key->ReadBinary("sysdata", stored, std::min<size_t>(size, kSettingsValueLimit));
-    if (!usable) {
-        if (!BuildSettingsDocument("", stored))
-            return -5;
-        if (!key->WriteBinary("sysdata", stored.data(), stored.size()))
-            return -5;
-        if (!key->WriteNumber("sysdatasize", static_cast<uint32_t>(stored.size())))
-            return -6;
-    }
-
-    Encipher(stored.data(), static_cast<int>(stored.size()));
+    const SettingsDefaults defaults = [](std::vector<unsigned char>& out) { return BuildSettingsDocument("", out); };
     PROPLIST* doc = nullptr;
-    if (PropListParse(stored.data(), static_cast<int>(stored.size()), &doc) != 0)
-        return -7;
+    if (const int result = LoadSettingsDocument(kPadSettingsKey, create, defaults, &doc); result != 0)
+        return result;
     std::vector<char> path(4096, '\0');
     if (PropListGetValue("userfile", path.data(), static_cast<int>(path.size()), doc) == 0) {
         path.back() = '\0';

@@ -7,9 +7,8 @@ class CPadData;
 // project last opened or saved ("userfile").
 extern const char kPadSettingsKey[];
 
-// Reads m_szUserFile; on the first run writes the default document. 0, or a negative code after which
-// the program does not start (-1: the key can neither be opened nor created; -5/-6: the default values
-// cannot be written; -7: the stored document does not parse).
+// Reads m_szUserFile; on the first run, or after moving an unusable value aside, writes the default
+// document (LoadSettingsDocument). 0, or a negative code after which the program does not start.
 int LoadPadSettings(CPadData& data, bool create);
 // Writes m_szUserFile. 0, or -1 when nothing could be stored.
 int SavePadSettings(const CPadData& data);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,34 @@ std::string FolderOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+// The temporary file's pattern: the target's name with ".XXXXXX", the name cut (never inside a
+// character) so that the whole stays within the longest file name; the target's own name may be
+// the longest there is.
+std::string TemporaryPattern(const std::string& path)
+{
+    constexpr size_t kSuffix = 7;  // ".XXXXXX"
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t nameLength = path.size() - nameStart;
+    if (nameLength + kSuffix > NAME_MAX) {
+        nameLength = NAME_MAX - kSuffix;
+        while (nameLength > 0 && (static_cast<unsigned char>(path[nameStart + nameLength]) & 0xC0) == 0x80)
+            --nameLength;
+    }
+    return path.substr(0, nameStart + nameLength) + ".XXXXXX";
+}
+
+// A regular file the user may not write is not replaced, although the folder's write right alone
+// would let a rename do it. A file without any write bit is read-only for the superuser too, as
+// editors take it.
+bool MayReplace(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -52,7 +81,11 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
 {
     if (path.empty())
         return false;
-    std::string tmpl = path + ".XXXXXX";
+    if (!MayReplace(path)) {
+        errno = EACCES;
+        return false;
+    }
+    std::string tmpl = TemporaryPattern(path);
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
@@ -80,7 +113,9 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
 
 FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector<unsigned char>& out)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe or a device must not wait for a peer; only a regular file is
+    // read, and O_NONBLOCK changes nothing for one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FileReadResult::Unreadable;
     struct stat st {};

@@ -894,9 +894,25 @@ void CBrowserAdapter::ReadTexts(const CPageSnapshot& snapshot, int afterPosition
 
 void CBrowserAdapter::ApplyDecisions(const CPageSnapshot& snapshot, ApplyDone done)
 {
-    const std::string arguments =
-        "{\"snapshot\":" + std::to_string(snapshot.GetId()) + ",\"decisions\":" + BuildDecisionsJson(snapshot) + "}";
-    EvaluateScript(kApplyScript, arguments, [done = std::move(done)](bool ok, const std::string& result) {
+    ApplyDecisions(snapshot, SnapshotTexts{}, std::move(done));
+}
+
+void CBrowserAdapter::ApplyDecisions(const CPageSnapshot& snapshot, const SnapshotTexts& lines, ApplyDone done)
+{
+    std::string arguments =
+        "{\"snapshot\":" + std::to_string(snapshot.GetId()) + ",\"decisions\":" + BuildDecisionsJson(snapshot);
+    const int scope = lines.scope == SnapshotTexts::Scope::None ? 0 : lines.scope == SnapshotTexts::Scope::All ? 1 : 2;
+    arguments += ",\"lines\":" + std::to_string(scope);
+    // A line is kept when it holds any one phrase: the others of its alternative may stand on other lines.
+    std::vector<std::vector<std::string>> single;
+    if (lines.scope == SnapshotTexts::Scope::Answers)
+        for (const auto& alternative : lines.phrases)
+            for (const auto& phrase : alternative)
+                single.push_back({phrase});
+    arguments += ",\"phrases\":" + PhrasesJson(single);
+    arguments += ",\"budget\":" + std::to_string(m_snapshotBudget) + "}";
+    const std::string body = std::string(kTextHelpersScript) + kApplyScript;
+    EvaluateScript(body.c_str(), arguments, [done = std::move(done)](bool ok, const std::string& result) {
         if (!done)
             return;
         ApplyResult applied;

@@ -175,6 +175,11 @@ public:
     // those of the snapshot itself: when the document was replaced nothing is applied (stale), and an
     // element removed from the document or no longer of its tag is skipped.
     void ApplyDecisions(const CPageSnapshot& snapshot, ApplyDone done);
+    // The same; when a click is among the decisions, the lines of the page's texts as they stand before
+    // it come back in ApplyResult::lines, each trimmed, once, as lines asks: Scope::All every line of
+    // the root's text and of every element's text, Scope::Answers the lines among them that hold one
+    // of the phrases (any one of an alternative's), Scope::None none.
+    void ApplyDecisions(const CPageSnapshot& snapshot, const SnapshotTexts& lines, ApplyDone done);
 
     void SetSnapshotBudget(size_t chars) { m_snapshotBudget = chars; }
 

@@ -8,7 +8,7 @@
 // Name of the script world: the page's own scripts cannot see its globals or change its built-ins.
 inline constexpr char kAdapterScriptWorld[] = "suite-browser-adapter";
 
-// Helpers of the snapshot and text scripts, placed at the start of their bodies.
+// Helpers of the snapshot, text and apply scripts, placed at the start of their bodies.
 //
 // pickTexts decides which elements' texts are worth reading when only answers matter: a.phrases is a
 // list of alternatives, each a list of phrases that must all occur in the text (upper case; the engine
@@ -263,14 +263,66 @@ out.to = Math.max(out.from, out.truncated ? i : end);
 return JSON.stringify(out);
 )JS";
 
-// Arguments: snapshot (the snapshot's id), decisions (the array of BuildDecisionsJson).
+// Arguments: snapshot (the snapshot's id), decisions (the array of BuildDecisionsJson), lines (0: none, 1:
+// every line, 2: the lines that hold one of the phrases), phrases (alternatives of one phrase each),
+// budget (number of characters). Before a click, the lines of the page's texts as they stand then
+// are read (once, each trimmed): those of the root's text and of every text pickTexts keeps, so that no
+// line holding a phrase is left out (a line is tested with a space at either end, as it may stand in a
+// longer text). They come back as `lines`; reading stops at the budget.
 inline constexpr char kApplyScript[] = R"JS(
 const result = { stale: false, applied: 0, skipped: 0, clicked: false };
+const readLines = () => {
+    const seen = new Set();
+    const out = [];
+    let used = 0;
+    const add = (text) => {
+        for (const piece of text.split(/\r\n|\r|\n/)) {
+            const line = piece.trim();
+            if (line === '' || seen.has(line) || (a.lines === 2 && !holds(upper(' ' + line + ' '), phrasesOf())))
+                continue;
+            used += line.length + 4;
+            if (used > a.budget)
+                return false;
+            seen.add(line);
+            out.push(line);
+        }
+        return true;
+    };
+    const all = document.getElementsByTagName('*');
+    const root = all.length > 0 ? all[0] : null;
+    if (root === null)
+        return out;
+    const rootText = textOf(root);
+    if (!add(rootText))
+        return out;
+    const mode = a.lines === 1 ? 'all' : pickTexts(root, rootText);
+    let last = rootText;
+    for (let i = 1; mode !== 'none' && i < all.length; i++) {
+        const el = all[i];
+        if (mode === 'each' && !wants(el))
+            continue;
+        const t = textOf(el);
+        if (t === last)
+            continue;
+        last = t;
+        if (!add(t))
+            break;
+    }
+    return out;
+};
 const state = globalThis.__adapterSnapshots;
 const snap = state ? state.list.find((s) => s.id === a.snapshot) : undefined;
 if (!snap || snap.doc !== document) {
     result.stale = true;
     return JSON.stringify(result);
+}
+// Values are set without events, so the texts before the loop are the texts the click is made on.
+if (a.lines !== 0 && a.decisions.some((d) => d.c)) {
+    try {
+        result.lines = readLines();
+    } catch (e) {
+        result.lines = [];
+    }
 }
 for (const d of a.decisions) {
     const el = snap.byPosition[d.i];

@@ -203,6 +203,8 @@ HttpGetResult HttpGetWith(const std::string& url, const std::string& agent, cons
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimitBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.lowSpeedTimeSec);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    if (options.decodeContent)
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kHttpChunkSize));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -250,6 +252,7 @@ HttpGetResult HttpGetWith(const std::string& url, const std::string& agent, cons
     if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && transfer.stopped))
         return result;
 
+    result.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
     const bool answered = result.status != 0 || transfer.anyBody;
     curl_off_t connectTime = 0;

@@ -17,8 +17,11 @@ struct HttpClientOptions {
     long lowSpeedLimitBytes = 1;
     long lowSpeedTimeSec = 60;
     long maxRedirects = 10;
-    // Limit on the whole fetch, connection included; 0 sets none.
-    long totalTimeoutMs = 0;
+    // Limit on the whole fetch, connection included, however the server trickles its answer; 0 sets none.
+    long totalTimeoutMs = 60000;
+    // Asks for every content encoding the client can decode (gzip, deflate, ...) and hands the sink the
+    // decoded body, also when the server encodes an answer without being asked.
+    bool decodeContent = false;
 };
 
 HttpClientOptions GetHttpClientOptions();
@@ -69,6 +72,8 @@ struct HttpGetResult {
     long status = 0;
     // The last answer's Content-Type header; empty when it had none.
     std::string contentType;
+    // The failure was a time-out (the connection's, the whole fetch's or a stalled transfer's).
+    bool timedOut = false;
 };
 
 // As HttpGet, with limits of this call's own and an optional cancel token.

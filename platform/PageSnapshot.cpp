@@ -363,7 +363,17 @@ bool ParseApplyResult(std::string_view json, ApplyResult& out, std::string* erro
     if (!ReadBool(root, "stale", r.stale) || !ReadInt(root, "applied", 0, INT_MAX, r.applied) ||
         !ReadInt(root, "skipped", 0, INT_MAX, r.skipped) || !ReadBool(root, "clicked", r.clicked))
         return Fail(error, "apply result member missing or of the wrong type");
-    out = r;
+    if (const CJsonValue* lines = root.Find("lines")) {
+        if (!lines->IsArray())
+            return Fail(error, "apply result lines are not an array");
+        r.lines.reserve(lines->GetArray().size());
+        for (const auto& line : lines->GetArray()) {
+            if (!line.IsString())
+                return Fail(error, "an apply result line is not a string");
+            r.lines.push_back(line.GetString());
+        }
+    }
+    out = std::move(r);
     if (error)
         error->clear();
     return true;

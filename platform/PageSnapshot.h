@@ -184,5 +184,7 @@ struct ApplyResult {
     int applied = 0;      // decisions carried out
     int skipped = 0;      // decisions whose element is gone or no longer matches
     bool clicked = false; // the click was carried out
+    // The lines of the page's texts before the click, when they were asked for (trimmed, each once).
+    std::vector<std::string> lines;
 };
 bool ParseApplyResult(std::string_view json, ApplyResult& out, std::string* error = nullptr);

@@ -3,7 +3,9 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +134,39 @@ bool CSettingsKey::ReadNumber(const std::string& name, uint32_t& out) const
         return false;
     out = static_cast<uint32_t>(value);
     return true;
+}
+
+bool CSettingsKey::HasValue(const std::string& name) const
+{
+    struct stat st {};
+    return ::lstat(ValuePath(name).c_str(), &st) == 0;
+}
+
+std::string CSettingsKey::MoveValueAside(const std::string& name) const
+{
+    if (!m_writable)
+        return {};
+    constexpr int kMaxKeptCopies = 1000;
+    const std::string from = ValuePath(name);
+    for (int n = 1; n <= kMaxKeptCopies; ++n) {
+        const std::string to = from + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) {
+            // A file system without the no-replace rename: look first, then rename.
+            struct stat st {};
+            if (::lstat(to.c_str(), &st) == 0)
+                errno = EEXIST;
+            else if (errno == ENOENT)
+                moved = ::rename(from.c_str(), to.c_str());
+        }
+        if (moved == 0) {
+            SyncFolder(m_folder);
+            return to;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 bool CSettingsKey::WriteBinary(const std::string& name, const void* data, size_t size) const

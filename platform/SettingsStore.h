@@ -30,6 +30,13 @@ public:
     bool ReadNumber(const std::string& name, uint32_t& out) const;
     bool ReadText(const std::string& name, std::string& out) const;
 
+    // Whether the key holds an entry of that name, of whatever kind.
+    bool HasValue(const std::string& name) const;
+    // Renames a value that cannot be used to a new name beside it ("<name>.unreadable", then
+    // "<name>.unreadable-2", ...), never over an earlier one, so the user keeps what was there. The new
+    // path, or empty when it could not be moved.
+    std::string MoveValueAside(const std::string& name) const;
+
     bool WriteBinary(const std::string& name, const void* data, size_t size) const;
     bool WriteNumber(const std::string& name, uint32_t value) const;
     bool WriteText(const std::string& name, const std::string& text) const;

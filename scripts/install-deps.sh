@@ -8,9 +8,9 @@ packages=(
   clang libclang-rt-14-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   libcurl4-openssl-dev libpugixml-dev libmspack-dev libxlsxwriter-dev
-  libgumbo-dev libsodium-dev
+  libgumbo-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth gcab unzip
+  libx11-dev libxtst-dev xvfb xauth gcab unzip
   fonts-dejavu-core
   locales
 )

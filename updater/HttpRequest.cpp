@@ -46,6 +46,8 @@ struct CHttpRequest::Impl {
     bool cancelled = false;
     CURLcode result = CURLE_OK;
     Clock::time_point lastActivity = Clock::now();
+    // Time spent waiting for the server; the caller's own time between reads is not counted.
+    Clock::duration waited{};
 
     ~Impl()
     {
@@ -151,7 +153,13 @@ struct CHttpRequest::Impl {
             Finish(CURLE_OPERATION_TIMEDOUT);
             return;
         }
+        if (waited > timeouts.total) {
+            Finish(CURLE_OPERATION_TIMEDOUT);
+            return;
+        }
+        const Clock::time_point start = Clock::now();
         curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        waited += Clock::now() - start;
     }
 };
 

@@ -11,13 +11,15 @@ class ManualResetEvent;
 // sends the request and returns once the answer's status and headers are in; the body is then read
 // in pieces by the caller, or never (destroying the request drops the connection).
 //
-// Every transfer has a connect time-out and a stall time-out (no byte received for that long while
-// the caller waits for data); a set cancel event ends it at the next poll.
+// Every transfer has a connect time-out, a stall time-out (no byte received for that long while
+// the caller waits for data) and an overall time-out (the time spent waiting for the server in all,
+// however it trickles); a set cancel event ends it at the next poll.
 class CHttpRequest {
 public:
     struct Timeouts {
         std::chrono::milliseconds connect{15000};
         std::chrono::milliseconds stall{30000};
+        std::chrono::milliseconds total{std::chrono::minutes(15)};
     };
 
     // The agent text every request sends.

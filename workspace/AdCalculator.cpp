@@ -1,8 +1,11 @@
 #include "AdCalculator.h"
 
+#include "core/TextUtil.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace {
@@ -40,26 +43,45 @@ locale_t CLocale()
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
 }  // namespace
 
-double ReadLeadingNumber(std::string_view text)
+double ReadFieldNumber(std::string_view text)
 {
-    const std::string s(text);
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    size_t digits = i;
-    if (digits < s.size() && (s[digits] == '+' || s[digits] == '-'))
-        ++digits;
-    // Only a digit, or a point before one, starts a decimal number: strtod alone would also read
-    // "inf", "nan" and hexadecimal numbers.
-    const bool starts = digits < s.size() &&
-                        (IsDigit(s[digits]) || (s[digits] == '.' && digits + 1 < s.size() && IsDigit(s[digits + 1])));
-    if (!starts)
+    if (text.empty())
         return 0.0;
-    if (s[digits] == '0' && digits + 1 < s.size() && (s[digits + 1] == 'x' || s[digits + 1] == 'X'))
-        return 0.0;  // the "0" of "0x..."
-    return strtod_l(s.c_str() + i, nullptr, CLocale());
+    const std::string number = Trim(text);
+    // The decimal number's own shape: a sign, digits with at most one point (at least one digit), and
+    // an exponent with digits. strtod alone would also take "inf", "nan", hexadecimal numbers and the
+    // leading part of "1,5".
+    const size_t end = number.size();
+    size_t i = 0;
+    if (i < end && (number[i] == '+' || number[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < end && IsDigit(number[i]))
+        ++i, ++digits;
+    if (i < end && number[i] == '.') {
+        ++i;
+        while (i < end && IsDigit(number[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return kNotANumber;
+    if (i < end && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < end && (number[i] == '+' || number[i] == '-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < end && IsDigit(number[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return kNotANumber;
+    }
+    if (i != end)
+        return kNotANumber;
+    return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 std::string FormatResult(double value)
@@ -119,7 +141,7 @@ bool CAdCalculatorPage::Filled(std::initializer_list<int> ids) const
 
 double CAdCalculatorPage::Number(int id) const
 {
-    return ReadLeadingNumber(GetText(id));
+    return ReadFieldNumber(GetText(id));
 }
 
 void CAdCalculatorPage::SetResult(int id, double value)

@@ -33,7 +33,8 @@ public:
     void SetText(int id, const std::string& text);
 
     // The field's text changed: when the inputs the page needs are filled, its results are computed
-    // again. A result that is no finite number (a divisor of 0) is left empty.
+    // again. A result that is no finite number (a divisor of 0, an input that is not a number) is left
+    // empty.
     void OnFieldChange(int id);
 
 private:
@@ -45,8 +46,10 @@ private:
     std::map<int, std::string> m_texts;
 };
 
-// The C library's reading of a leading decimal number in the C locale: blanks, a sign, digits with a
-// point and an exponent; a text without one (also "inf", "nan" and hexadecimal) reads as 0.
-double ReadLeadingNumber(std::string_view text);
+// The number a field's text holds, read in the C locale: a decimal number (a sign, digits with a point,
+// an exponent), blanks around it allowed. An empty field reads as 0. Any other text that is not wholly
+// such a number ("1,5", "12abc", "inf", "0x10") reads as NaN, so every result computed from it is left
+// empty rather than computed from a part of it.
+double ReadFieldNumber(std::string_view text);
 // "%.2f" in the C locale; empty for a value that is not finite.
 std::string FormatResult(double value);

@@ -10,6 +10,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kHelpWidth = 380;
@@ -34,8 +38,17 @@ CCalculatorPageView::CCalculatorPageView(wxWindow* parent, CalcPage page)
             event.Skip();
         });
     }
-    m_help = new wxStaticText(this, IDC_HELP, wxEmptyString, wxDefaultPosition, wxSize(kHelpWidth, 110),
-                              wxST_NO_AUTORESIZE);
+    // The help area is as tall as the longest of the page's help texts needs once wrapped, so that each
+    // is read in full; it keeps that size whichever text it shows.
+    m_help = new wxStaticText(this, IDC_HELP, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    int helpHeight = 0;
+    for (const CalcField& field : m_model.Fields()) {
+        ShowHelp(field);
+        m_help->InvalidateBestSize();
+        helpHeight = std::max(helpHeight, m_help->GetBestSize().y);
+    }
+    m_help->SetLabelText(wxEmptyString);
+    m_help->SetMinSize(wxSize(kHelpWidth, helpHeight));
 
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxEXPAND | wxALL, 12);
@@ -69,9 +82,14 @@ void CCalculatorPageView::OnFieldFocus(int id)
     const CalcField* field = CAdCalculatorPage::FindField(m_model.GetPage(), id);
     if (!field)
         return;
-    m_help->SetLabelText(wxString::FromUTF8(g_appData.m_strCalcHelp[field->help]));
-    m_help->Wrap(kHelpWidth);
+    ShowHelp(*field);
     m_help->Refresh();
+}
+
+void CCalculatorPageView::ShowHelp(const CalcField& field)
+{
+    m_help->SetLabelText(wxString::FromUTF8(g_appData.m_strCalcHelp[field.help]));
+    m_help->Wrap(kHelpWidth);
 }
 
 CCalculatorDlg::CCalculatorDlg(wxWindow* parent)
@@ -79,6 +97,10 @@ CCalculatorDlg::CCalculatorDlg(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX)
 {
     SetIcon(wxIcon(quillmark_xpm));
+    // A dialog is made transient for its parent, and window managers minimise a transient window
+    // together with the window it belongs to. The calculator is a window of its own that minimises
+    // alone; as a child of the main window it still closes with it.
+    gtk_window_set_transient_for(GTK_WINDOW(GetHandle()), nullptr);
     m_tabs = new wxNotebook(this, IDC_TABS, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxCLIP_SIBLINGS);
     m_pages[0] = new CDialogROI(m_tabs);
     m_pages[1] = new CDialogCPC(m_tabs);

@@ -26,6 +26,8 @@ public:
 private:
     void OnFieldText(wxCommandEvent& event);
     void OnFieldFocus(int id);
+    // The field's help text, wrapped to the width of the help area.
+    void ShowHelp(const CalcField& field);
 
     CAdCalculatorPage m_model;
     std::map<int, wxTextCtrl*> m_fields;

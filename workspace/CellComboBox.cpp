@@ -31,7 +31,46 @@ wxWindow* RowsWindowOf(wxListCtrl* list)
     return list;
 }
 
+// The toolkit draws a drop-down list's field with the padding of a button, taller than a list row:
+// the editor's field (found by its widget name) keeps only what its text and arrow need.
+constexpr char kEditorWidgetName[] = "list-cell-editor";
+constexpr char kCompactStyle[] = "#list-cell-editor button, #list-cell-editor box, #list-cell-editor cellview {"
+                                 " min-height: 0; padding-top: 0; padding-bottom: 0;"
+                                 " margin-top: 0; margin-bottom: 0; }";
+// Marks the drop-down list's entries whose activation the editor already watches.
+constexpr char kPickWatched[] = "list-cell-editor-pick";
+
+void UseCompactStyle(GtkWidget* widget)
+{
+    gtk_widget_set_name(widget, kEditorWidgetName);
+    static GtkCssProvider* provider = nullptr;
+    if (provider)
+        return;
+    provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kCompactStyle, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
+
+struct CellComboBoxToolkitEvents {
+    static void PopupShownChanged(GObject*, GParamSpec*, gpointer editor)
+    {
+        static_cast<CCellComboBox*>(editor)->OnPopupShown();
+    }
+
+    static void MenuItemActivated(GtkMenuItem*, gpointer data)
+    {
+        // A pick that changed the entry has been committed by its change report and hid the editor;
+        // the entry selected already is committed here, once the drop-down list has closed.
+        auto* editor = static_cast<CCellComboBox*>(data);
+        editor->CallAfter([editor] {
+            if (editor->IsShown())
+                editor->CommitPick();
+        });
+    }
+};
 
 CCellComboBox::~CCellComboBox() = default;
 
@@ -46,13 +85,47 @@ bool CCellComboBox::Create(wxListCtrl* list, long style, wxWindowID id)
     m_pList = list;
     m_pEditorWnd = this;
     SetFont(list->GetFont());
+    UseCompactStyle(GetHandle());
     Bind(wxEVT_CHAR_HOOK, &CCellComboBox::OnCharHook, this);
     Bind(wxEVT_CHOICE, &CCellComboBox::OnChoice, this);
+    // The toolkit's drop-down list steps through its entries on a turn of the wheel: a scroll is not a
+    // pick, so the wheel is taken here and goes no further.
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
     // The toolkit's drop-down list keeps its focus in a button inside it, whose focus changes wx does
     // not report: the editor looks where the focus is whenever the program is idle.
     Bind(wxEVT_IDLE, &CCellComboBox::OnIdle, this);
     Bind(EVT_BEGIN_CELLEDIT, &CCellComboBox::OnBeginCellEdit, this);
+    // A header click sorts the list and a dragged divider resizes a column: either ends the edit.
+    list->Bind(wxEVT_LIST_COL_CLICK, &CCellComboBox::OnListColumnEvent, this);
+    list->Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CCellComboBox::OnListColumnEvent, this);
+    // The toolkit reports no change when the entry picked is the one selected already; the editor
+    // watches the drop-down list's entries themselves.
+    g_signal_connect(GetHandle(), "notify::popup-shown", G_CALLBACK(CellComboBoxToolkitEvents::PopupShownChanged),
+                     this);
     return true;
+}
+
+CCellComboBox::Placement CCellComboBox::CurrentPlacement(long row, int column) const
+{
+    Placement placement;
+    placement.row = row;
+    if (row >= 0 && row < m_pList->GetItemCount())
+        placement.record = reinterpret_cast<void*>(m_pList->GetItemData(row));
+    if (auto* scroller = dynamic_cast<wxScrollHelper*>(m_pList))
+        scroller->GetViewStart(&placement.viewX, &placement.viewY);
+    for (int col = 0; col < column && col < m_pList->GetColumnCount(); ++col)
+        placement.left += m_pList->GetColumnWidth(col);
+    placement.width = column < m_pList->GetColumnCount() ? m_pList->GetColumnWidth(column) : 0;
+    return placement;
+}
+
+bool CCellComboBox::PlacementHolds() const
+{
+    if (!m_pList || m_nRow < 0 || m_nRow >= m_pList->GetItemCount())
+        return false;
+    const Placement now = CurrentPlacement(m_nRow, m_nColumn);
+    return now.row == m_placement.row && now.record == m_placement.record && now.viewX == m_placement.viewX &&
+           now.viewY == m_placement.viewY && now.left == m_placement.left && now.width == m_placement.width;
 }
 
 void CCellComboBox::BeginEdit(long row, int column)
@@ -91,18 +164,6 @@ void CCellComboBox::BeginEdit(long row, int column)
         rect = rowRect();
     }
 
-    const int top = std::max(0, rect.GetTop() - 2);
-    const int bottom = rect.GetBottom() + 1;
-    const int left = rect.GetLeft() + offset + 1;
-    const int right = std::min(left + m_pList->GetColumnWidth(column), clientWidth);
-    // The drop-down list opens as a pop-up of its own: the field covers the cell (or is as high as the
-    // toolkit draws it).
-    const int height = std::max(bottom - top, GetBestSize().y);
-    Show();
-    SetSize(left, top, std::max(0, right - left), height);
-    Raise();
-    SetFocus();
-
     // The entry whose text equals the cell's, letters compared without regard to case; else the first.
     const wxString cell = m_pList->GetItemText(row, column);
     int match = 0;
@@ -114,9 +175,26 @@ void CCellComboBox::BeginEdit(long row, int column)
     }
     if (GetCount() > 0)
         SetSelection(match);
+
+    // The editor covers its row and no other; it is as wide as its longest entry needs, beyond its
+    // column when that is narrower, and kept inside the rows window. The toolkit measures only a shown
+    // field with an entry selected, and without the size the last edit gave it.
+    Show();
+    gtk_widget_set_size_request(GetHandle(), -1, -1);
+    gint minimumWidth = 0, naturalWidth = 0;
+    gtk_widget_get_preferred_width(GetHandle(), &minimumWidth, &naturalWidth);
+    const int width = std::max(m_pList->GetColumnWidth(column), naturalWidth);
+    int left = rect.GetLeft() + offset + 1;
+    if (left + width > clientWidth)
+        left = std::max(0, clientWidth - width);
+    SetSize(left, rect.GetTop(), width, rect.GetHeight());
+    Raise();
+    SetFocus();
+
     m_nRow = row;
     m_nColumn = column;
     RememberRecord(row);
+    m_placement = CurrentPlacement(row, column);
 }
 
 bool CCellComboBox::CommitChanged()
@@ -165,6 +243,12 @@ bool CCellComboBox::HandleMessage(const CellEditMessage& message)
     case WXK_TAB:
         if (!IsShown())
             return false;
+        // The cell has moved from under the editor (the list was sorted or scrolled, or a column
+        // resized): the edit ends without writing.
+        if (!PlacementHolds()) {
+            HideAndReturnFocus();
+            return true;
+        }
         // Every commit that changes a record marks the document modified, from the keys as from the mouse.
         Commit();
         for (long row = m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
@@ -201,11 +285,44 @@ void CCellComboBox::OnCharHook(wxKeyEvent& event)
 
 void CCellComboBox::OnChoice(wxCommandEvent&)
 {
-    // An entry picked with the mouse: written at once, and the document is marked modified.
+    CommitPick();
+}
+
+void CCellComboBox::CommitPick()
+{
+    if (!PlacementHolds()) {
+        HideAndReturnFocus();
+        return;
+    }
     CommitChanged();
     HideAndReturnFocus();
     if (m_markModified)
         m_markModified();
+}
+
+void CCellComboBox::OnPopupShown()
+{
+    if (!IsPopupShown())
+        return;
+    for (GList* menu = gtk_menu_get_for_attach_widget(GetHandle()); menu; menu = menu->next) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu->data));
+        for (GList* item = items; item; item = item->next) {
+            if (g_object_get_data(G_OBJECT(item->data), kPickWatched))
+                continue;
+            g_object_set_data(G_OBJECT(item->data), kPickWatched, this);
+            // After the drop-down list's own handler, which selects the entry (and reports a change).
+            g_signal_connect_after(item->data, "activate", G_CALLBACK(CellComboBoxToolkitEvents::MenuItemActivated),
+                                   this);
+        }
+        g_list_free(items);
+    }
+}
+
+void CCellComboBox::OnListColumnEvent(wxListEvent& event)
+{
+    event.Skip();
+    if (IsShown())
+        HideAndReturnFocus();
 }
 
 bool CCellComboBox::IsPopupShown() const
@@ -228,8 +345,12 @@ void CCellComboBox::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
     // Losing the focus ends the edit without writing; opening the drop-down list takes the focus into
-    // its pop-up, and the editor stays for the pick.
-    if (IsShown() && !IsPopupShown() && !HasFocusInside())
+    // its pop-up, and the editor stays for the pick. So does a cell moved from under the editor.
+    if (!IsShown())
+        return;
+    if (!PlacementHolds())
+        HideAndReturnFocus();
+    else if (!IsPopupShown() && !HasFocusInside())
         Hide();
 }
 

@@ -1,11 +1,15 @@
 #include "HtmlWriter.h"
 
+#include "core/MessageBox.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExternalOpen.h"
 
 #include <locale.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+
+const char kHtmlCharset[] = "<meta charset=\"utf-8\">";
 
 std::string HtmlEscape(std::string_view text)
 {
@@ -47,7 +51,7 @@ HtmlFile* HtmlFileOpen(const std::string& path)
     file->content += "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n\n";
     file->content += "<html xmlns:v=\"urn:schemas-microsoft-com:vml\" "
                      "xmlns:o=\"urn:schemas-microsoft-com:office:office\">\t\t\t   "
-                     "<head><title></title></head><body>\n\n";
+                     "<head>" + std::string(kHtmlCharset) + "<title></title></head><body>\n\n";
     return file;
 }
 
@@ -109,4 +113,12 @@ int HtmlFileClose(HtmlFile* file)
     const bool written = WriteFileAtomic(file->path, file->content.data(), file->content.size());
     delete file;
     return written ? 0 : -1;
+}
+
+bool OpenReportFile(const std::string& path)
+{
+    if (OpenFilePath(path))
+        return true;
+    ShowMessage("The report was saved as \"" + path + "\", but no application could open it.");
+    return false;
 }

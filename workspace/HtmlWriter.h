@@ -48,3 +48,10 @@ int HtmlWriteRow(HtmlFile* file, const std::vector<HtmlCell>& cells);
 // Ends the document, writes the file and frees the report: 0, or -1 when the file could not be
 // written (the report is freed either way, and an older file of that name is left as it was).
 int HtmlFileClose(HtmlFile* file);
+
+// The declaration of the reports' character set; every report's text is UTF-8.
+extern const char kHtmlCharset[];  // <meta charset="utf-8">
+
+// Opens a written report with the desktop's application for HTML files. When it cannot be opened
+// (no application for such files), the user is told where the report was saved; false then.
+bool OpenReportFile(const std::string& path);

@@ -30,12 +30,13 @@ std::vector<CInternetOptionDlg::Setting> CInternetOptionDlg::ProxySettings()
     };
 }
 
-CInternetOptionDlg::CInternetOptionDlg(wxWindow* parent)
+CInternetOptionDlg::CInternetOptionDlg(wxWindow* parent, const std::string& programName)
     : wxDialog(parent, wxID_ANY, "Internet Option")
 {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY,
-                              "Quillmark connects directly unless these proxy settings of the environment say otherwise:"),
+    top->Add(new wxStaticText(this, IDC_INTRO,
+                              wxString::FromUTF8(programName) +
+                                  " connects directly unless these proxy settings of the environment say otherwise:"),
              0, wxALL, 12);
     wxFlexGridSizer* grid = new wxFlexGridSizer(2, wxSize(12, 4));
     for (const Setting& s : ProxySettings()) {

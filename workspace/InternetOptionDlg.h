@@ -6,10 +6,12 @@
 #include <wx/dialog.h>
 
 // "Internet Option": the proxy settings in effect for the program's HTTP requests (libcurl reads them
-// from the environment).
+// from the environment). Both programs show it, each under its own name.
 class CInternetOptionDlg : public wxDialog {
 public:
-    explicit CInternetOptionDlg(wxWindow* parent);
+    enum { IDC_INTRO = 1000 };
+
+    CInternetOptionDlg(wxWindow* parent, const std::string& programName);
 
     struct Setting {
         std::string name;

@@ -22,8 +22,9 @@ std::string LinkAddressFromLine(std::string_view line, bool lineWasCut)
 
 bool ReadLinkImportFile(const std::string& path, std::vector<std::string>& addresses)
 {
-    // Read only: a file the user may not change imports all the same.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Read only: a file the user may not change imports all the same. Opened without waiting, for
+    // opening a named pipe waits until another program writes to it; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -31,6 +32,9 @@ bool ReadLinkImportFile(const std::string& path, std::vector<std::string>& addre
         ::close(fd);
         return false;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* file = ::fdopen(fd, "r");
     if (!file) {
         ::close(fd);

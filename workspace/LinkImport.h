@@ -13,7 +13,7 @@
 constexpr size_t kImportLineCap = 8192;
 
 // The addresses of the file's lines, in file order. False when the file cannot be opened for reading
-// (or is no regular file).
+// or is no regular file (a folder, a named pipe, a device); opening it never waits.
 bool ReadLinkImportFile(const std::string& path, std::vector<std::string>& addresses);
 
 // The address a line gives, or the empty text when the line gives none. lineWasCut: the line was

@@ -6,18 +6,21 @@
 #include "ListClipboard.h"
 #include "MainFrame.h"
 #include "QuillmarkDoc.h"
+#include "SaveTarget.h"
 #include "core/quillmark/AppData.h"
 #include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -62,16 +65,6 @@ bool IsInLinkArray(const LINKINFO* link)
     std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
     const auto& links = g_appData.m_arrLinks;
     return std::find(links.begin(), links.end(), link) != links.end();
-}
-
-// The file the user chose. The chooser gives its full path after the user's own OK; a name set by the
-// program is only known as folder and name.
-std::string ChosenPath(const wxFileDialog& dialog)
-{
-    wxString path = dialog.GetPath();
-    if (path.empty() && !dialog.GetFilename().empty())
-        path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-    return path.utf8_string();
 }
 
 }  // namespace
@@ -124,6 +117,8 @@ void CLinkListView::OnInitialUpdate()
         const int width = g_appData.linkme_column_width[i];
         InsertColumn(i, kColumns[i].title, kColumns[i].format, width > 0 ? width : 0);
     }
+    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
+        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     std::vector<LINKINFO*> links;
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
@@ -132,8 +127,6 @@ void CLinkListView::OnInitialUpdate()
     for (LINKINFO* link : links)
         if (link)
             AppendRow(link);
-    for (int i = 0; i < GetColumnCount() && i < 32; ++i)
-        m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
     InitPrinter();
 }
 
@@ -143,16 +136,32 @@ void CLinkListView::InitPrinter()
     m_listPrinter.SetListCtrl(this);
     m_listPrinter.SetView(this);
     m_listPrinter.SetTitle(wxTheApp ? wxTheApp->GetAppDisplayName().utf8_string() : std::string());
-    CMainFrame* frame = Frame();
-    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    m_listPrinter.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+    // Read when the job starts: New and Open name the project after the list is built.
+    m_listPrinter.SetSubTitleSource([this] {
+        CMainFrame* frame = Frame();
+        CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+        return doc ? doc->GetTitle().utf8_string() : std::string();
+    });
 }
 
 void CLinkListView::FillRow(long row, const LINKINFO* link)
 {
+    FillCells(row, link, {COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP});
+}
+
+void CLinkListView::FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns)
+{
     const RowTexts texts = ReadRow(link);
-    for (int col = 0; col < kColumnCount; ++col)
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    for (int col : columns)
+        SetItem(row, col, IsColumnShown(col) ? wxString::FromUTF8(texts.cells[col]) : wxString());
+}
+
+std::string CLinkListView::CellText(long row, int column) const
+{
+    const LINKINFO* link = RowLink(row);
+    if (!link || column < 0 || column >= kColumnCount)
+        return CListViewBase::CellText(row, column);
+    return ReadRow(link).cells[column];
 }
 
 void CLinkListView::AppendRow(LINKINFO* link)
@@ -164,7 +173,7 @@ void CLinkListView::AppendRow(LINKINFO* link)
 
 std::string CLinkListView::RowAddress(long row) const
 {
-    return GetItemText(row, COL_URL).utf8_string();
+    return CellText(row, COL_URL);
 }
 
 CMainFrame* CLinkListView::Frame() const
@@ -283,20 +292,14 @@ CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
     // Only web pages: an imported or found "javascript:" or "file:" address opens nothing.
     if (!pane || !IsOpenableWebAddress(address))
         return nullptr;
-    // The list stays the active view and keeps the focus, so that Up and Down go on walking it.
-    wxWindow* focus = wxWindow::FindFocus();
-    CIEView* view = nullptr;
-    if (newTab || pane->GetTabCount() == 0) {
-        view = pane->OpenNewTab(address);
-    } else if ((view = pane->GetSelectedView())) {
-        // A link's page is somebody else's: the tab no longer fills forms for a site it showed before.
-        view->DetachSite();
-        view->Navigate(address);
-    }
+    // A link's page is somebody else's: the tab it replaces no longer fills forms for a site.
+    if (!newTab && pane->GetTabCount() > 0)
+        if (CIEView* selected = pane->GetSelectedView())
+            selected->DetachSite();
+    // The frame keeps this list the active view with the focus, also when a context menu's command
+    // opens the tab, so that Up and Down go on walking it.
     frame->SetActiveView(this);
-    if (focus && wxWindow::FindFocus() != focus)
-        focus->SetFocus();
-    return view;
+    return frame->OpenPageInBrowser(address, newTab);
 }
 
 void CLinkListView::OnOpenInNewWindow()
@@ -317,7 +320,7 @@ void CLinkListView::OnSendEmail()
 {
     const long row = FirstSelected();
     if (row != -1 && RowLink(row))
-        OpenMailTo(GetItemText(row, COL_EMAIL).utf8_string());
+        OpenMailTo(CellText(row, COL_EMAIL));
 }
 
 void CLinkListView::OnUp()
@@ -338,11 +341,12 @@ void CLinkListView::OnDown()
 
 void CLinkListView::OnImportLinks()
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT", "TEXT (*.TXT)|*.TXT",
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+                        wxString::FromUTF8(CaseFreeFileFilter("TEXT (*.TXT)|*.TXT")),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    ImportLinksFromFile(ChosenPath(dialog));
+    ImportLinksFromFile(ChosenDialogPath(dialog));
 }
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
@@ -371,12 +375,22 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
 void CLinkListView::OnOutputLinksToFile()
 {
     wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
-                        "TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|XML File (*.XML)|*.XML|"
-                        "Excel File (*.XLSX)|*.XLSX",
+                        wxString::FromUTF8(CaseFreeFileFilter("TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|"
+                                                              "XML File (*.XML)|*.XML|Excel File (*.XLSX)|*.XLSX")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    OutputLinksToFile(ChosenPath(dialog));
+    // The file types in the order of the dialog's filters: the chosen one decides for a name without
+    // an extension of its own.
+    const ExportFormat types[] = {ExportFormat::Text, ExportFormat::Html, ExportFormat::Xml, ExportFormat::Spreadsheet};
+    const int type = dialog.GetFilterIndex();
+    const std::string chosen = ChosenDialogPath(dialog);
+    const std::string path = ExportPathForChoice(chosen, types[type >= 0 && type < 4 ? type : 0]);
+    // The dialog asked about the name as typed; a file that only the added extension names is asked
+    // about here.
+    if (!ConfirmReplacingAddedName(Frame(), wxString::FromUTF8(chosen), wxString::FromUTF8(path)))
+        return;
+    OutputLinksToFile(path);
 }
 
 ExportTable CLinkListView::ExportSnapshot() const
@@ -395,7 +409,7 @@ ExportTable CLinkListView::ExportSnapshot() const
     for (long row = 0; row < GetItemCount(); ++row) {
         std::vector<std::string> cells;
         for (int col = 0; col < columns; ++col)
-            cells.push_back(GetItemText(row, col).utf8_string());
+            cells.push_back(CellText(row, col));
         table.rows.push_back(std::move(cells));
     }
     return table;
@@ -420,6 +434,10 @@ void CLinkListView::ToggleColumn(int column)
     m_bColumnShown[column] = !m_bColumnShown[column];
     const int shownWidth = column < kColumnCount ? kChooserWidths[column] : 88;
     SetColumnWidth(column, m_bColumnShown[column] ? shownWidth : 0);
+    if (column < kColumnCount)
+        for (long row = 0; row < GetItemCount(); ++row)
+            if (const LINKINFO* link = RowLink(row))
+                FillCells(row, link, {column});
 }
 
 void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
@@ -602,7 +620,5 @@ void CLinkListView::OnRowUpdated(LINKINFO* link, long index)
     }
     if (row == -1 || !IsInLinkArray(link))
         return;
-    const RowTexts texts = ReadRow(link);
-    for (int col : {int(COL_RANK), int(COL_EMAIL), int(COL_IP)})
-        SetItem(row, col, wxString::FromUTF8(texts.cells[col]));
+    FillCells(row, link, {COL_RANK, COL_EMAIL, COL_IP});
 }

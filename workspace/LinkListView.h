@@ -45,6 +45,9 @@ public:
     void OnInitialUpdate();
 
     LINKINFO* RowLink(long row) const { return static_cast<LINKINFO*>(RowRecord(row)); }
+    // A hidden column's cells are left blank, for the list would draw a speck of each text at the
+    // column's place; what they stand for is read from the row's record.
+    std::string CellText(long row, int column) const override;
     // The id that link jobs post WM_LINK_FOUND and WM_ROW_UPDATED to (the list's window handle).
     uint32_t GetNotifyId() const { return m_notifyId; }
 
@@ -95,6 +98,8 @@ public:
 private:
     void AppendRow(LINKINFO* link);
     void FillRow(long row, const LINKINFO* link);
+    // Puts the record's texts into the row's shown cells (blank in hidden ones) of the given columns.
+    void FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns);
     std::string RowAddress(long row) const;
     CMainFrame* Frame() const;
     void MarkModified();

@@ -4,6 +4,7 @@
 #include "LinksReportWriter.h"
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
+#include "core/PageRankUpdate.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 #include "core/WebQueries.h"
@@ -59,18 +60,6 @@ bool StillListed(size_t index, const LINKINFO* record)
     return std::find(links.begin(), links.end(), record) != links.end();
 }
 
-void SetRankUpdating(int32_t value)
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
-    g_appData.m_bRankUpdating = value;
-}
-
-bool IsRankUpdating()
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
-    return g_appData.m_bRankUpdating != 0;
-}
-
 }  // namespace
 
 int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel)
@@ -123,31 +112,8 @@ int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel)
     return 0;
 }
 
-int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel)
-{
-    SetRankUpdating(1);
-    // The site array changes only when a project is opened or made, and that waits for this worker.
-    for (size_t index = 0; index < g_appData.m_arrEngines.size(); ++index) {
-        SEARCHENGINE* site = g_appData.m_arrEngines[index];
-        if (!site)
-            continue;
-        const std::string host = HostOfUrl(FieldText(site->szurl).c_str());
-        int rank = 0;
-        if (!host.empty() && GetPageRankWith(host.c_str(), &rank, cancel) == 0) {
-            site->rank = rank;
-            PostNotify(target, WM_ROW_UPDATED, site, static_cast<intptr_t>(index));
-        }
-        if (g_eventStop.IsSet())
-            break;
-    }
-    // Cleared first, so that "Start Update" is enabled again when the end message arrives.
-    SetRankUpdating(0);
-    PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0);
-    return 0;
-}
-
 int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, HttpCancelToken* cancel,
-                          const ReportOpener& open)
+                          const ReportDone& done)
 {
     std::vector<LINKREPORTROW> rows;
     std::vector<char> page(kLinkPageCapacity + 1);
@@ -180,8 +146,9 @@ int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, H
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    if (WriteLinksReport(path, siteUrl, local, rows) && open)
-        open(path);
+    const bool written = WriteLinksReport(path, siteUrl, local, rows);
+    if (done)
+        done(path, written);
     return 0;
 }
 
@@ -253,23 +220,27 @@ bool CLinkWorkers::StartLinkChecks(const LINKCHECKJOB& job)
     return started;
 }
 
-bool CLinkWorkers::StartSiteRankUpdate(uint32_t target)
+CPageRankUpdate& CLinkWorkers::SiteRankUpdate()
 {
-    if (IsRankUpdating())
-        return false;
-    // Set before the thread starts, so that a second Start finds it at once.
-    SetRankUpdating(1);
-    const bool started = StartWorker([target](HttpCancelToken* cancel) { UpdateSitePageRanks(target, cancel); });
-    if (!started)
-        SetRankUpdating(0);
-    return started;
+    static CPageRankUpdate update(kQuillmarkSettingsKey, g_appData.m_bRankUpdating, g_eventStop);
+    return update;
 }
 
-bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportOpener open)
+bool CLinkWorkers::StartSiteRankUpdate(uint32_t target)
+{
+    return SiteRankUpdate().Start(
+        CPageRankUpdate::SitesOf(g_appData.m_arrEngines),
+        [target](void* site, size_t index) {
+            PostNotify(target, WM_ROW_UPDATED, site, static_cast<intptr_t>(index));
+        },
+        [target] { PostNotify(target, WM_RANK_UPDATE_DONE, nullptr, 0); });
+}
+
+bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& siteUrl, ReportDone done)
 {
     AddRunningJobs(1);
-    const bool started = StartWorker([path, siteUrl, open = std::move(open)](HttpCancelToken* cancel) {
-        CreateLinksReportProc(path, siteUrl, cancel, open);
+    const bool started = StartWorker([path, siteUrl, done = std::move(done)](HttpCancelToken* cancel) {
+        CreateLinksReportProc(path, siteUrl, cancel, done);
         AddRunningJobs(-1);
     });
     if (!started)
@@ -279,6 +250,8 @@ bool CLinkWorkers::StartLinksReport(const std::string& path, const std::string& 
 
 void CLinkWorkers::CancelDownloads()
 {
+    if (SiteRankUpdate().IsRunning())
+        SiteRankUpdate().Cancel();
     std::lock_guard<std::mutex> lock(g_workersMutex);
     for (Worker& w : g_workers)
         w.cancel->Cancel();
@@ -287,6 +260,7 @@ void CLinkWorkers::CancelDownloads()
 void CLinkWorkers::StopAll()
 {
     g_eventStop.Set();
+    SiteRankUpdate().Stop();
     std::list<Worker> all;
     {
         std::lock_guard<std::mutex> lock(g_workersMutex);

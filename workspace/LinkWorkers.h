@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class CPageRankUpdate;
 class HttpCancelToken;
 
 // The request of one link-check run.
@@ -28,17 +29,12 @@ int RunningJobs();
 // leaves the stored value; a changed link gets one WM_ROW_UPDATED (record, index).
 int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel);
 
-// The page rank of every site's host. A successful answer is written (0 included) and posted as
-// WM_ROW_UPDATED (site, index); a failed query keeps the stored rank and posts nothing. Ends with
-// WM_RANK_UPDATE_DONE and m_bRankUpdating 0.
-int UpdateSitePageRanks(uint32_t target, HttpCancelToken* cancel);
-
 // Downloads every link's page and writes the links report to path (also after a stop, with the links
-// checked so far); a written report is handed to open. siteUrl is the website's address, searched for
-// on each page.
-using ReportOpener = std::function<void(const std::string& path)>;
+// checked so far); then hands the path to done, with whether the report was written. siteUrl is the
+// website's address, searched for on each page.
+using ReportDone = std::function<void(const std::string& path, bool written)>;
 int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, HttpCancelToken* cancel,
-                          const ReportOpener& open);
+                          const ReportDone& done);
 
 // The link workers that run, each on a std::thread with a cancel token of its own. Each job counts
 // itself before its thread starts and uncounts itself once when it ends (the page-rank update is not
@@ -46,14 +42,18 @@ int CreateLinksReportProc(const std::string& path, const std::string& siteUrl, H
 class CLinkWorkers {
 public:
     static bool StartLinkChecks(const LINKCHECKJOB& job);
-    // False, starting nothing, while an update runs.
+    // The page rank of every site's host (the shared page-rank update on m_arrEngines). A rank found is
+    // posted as WM_ROW_UPDATED (site, index) to target, whose handler takes it into the record with
+    // SiteRankUpdate().TakeRank; a failed query keeps the stored rank and posts nothing. Ends with
+    // m_bRankUpdating 0 and WM_RANK_UPDATE_DONE. False, starting nothing, while an update runs.
     static bool StartSiteRankUpdate(uint32_t target);
-    static bool StartLinksReport(const std::string& path, const std::string& siteUrl, ReportOpener open);
+    static CPageRankUpdate& SiteRankUpdate();
+    static bool StartLinksReport(const std::string& path, const std::string& siteUrl, ReportDone done);
 
     // Stop: abandons every worker's running download at once (the workers then see g_eventStop).
     static void CancelDownloads();
     // Sets g_eventStop, cancels every download and waits until every worker has ended.
     static void StopAll();
-    // Workers started and not yet joined (those that ended are joined here).
+    // Link workers started and not yet joined (those that ended are joined here).
     static int Count();
 };

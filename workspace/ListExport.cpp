@@ -227,6 +227,26 @@ ExportFormat ExportFormatForPath(std::string_view path)
     return ExportFormat::Text;
 }
 
+std::string ExportPathForChoice(std::string_view path, ExportFormat chosen)
+{
+    const std::string ext = UpperExtension(path);
+    for (const char* known : {"TXT", "CSV", "HTM", "HTML", "XML", "XLS", "XLSX"})
+        if (ext == known)
+            return std::string(path);
+    const char* added = ".TXT";
+    switch (chosen) {
+    case ExportFormat::Html: added = ".HTM"; break;
+    case ExportFormat::Xml: added = ".XML"; break;
+    case ExportFormat::Spreadsheet: added = ".XLSX"; break;
+    case ExportFormat::Text: break;
+    }
+    // A name ending in a dot takes the extension after that dot.
+    std::string result(path);
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
+    return result + added;
+}
+
 std::vector<size_t> ExportedColumns(const ExportTable& table)
 {
     std::vector<size_t> columns;
@@ -249,7 +269,8 @@ std::string BuildHtmlExport(const ExportTable& table)
 {
     const std::vector<size_t> columns = ExportedColumns(table);
     auto cell = [](const std::string& text) { return "<td>" + (text.empty() ? "&nbsp;" : HtmlEscaped(text)) + "</td>"; };
-    std::string out = "<table border=\"1\"><tr>";
+    // A table without a document around it: the character set is declared before it.
+    std::string out = "<meta charset=\"utf-8\"><table border=\"1\"><tr>";
     for (size_t c : columns)
         out += cell(table.columns[c].caption);
     out += "</tr>";

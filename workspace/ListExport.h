@@ -25,6 +25,11 @@ enum class ExportFormat { Text, Html, Xml, Spreadsheet };
 // "htm" the HTML table, "xml" the XML document, anything else, also none, comma-separated text.
 ExportFormat ExportFormatForPath(std::string_view path);
 
+// The file a save dialog's choice stands for: a name with a known extension (TXT, CSV, HTM, HTML, XML,
+// XLS, XLSX; ASCII case ignored) is kept; any other name gets the extension of the file type chosen in
+// the dialog (".TXT", ".HTM", ".XML", ".XLSX").
+std::string ExportPathForChoice(std::string_view path, ExportFormat chosen);
+
 // The indexes of the columns that are exported: shown, with a readable caption, in index order.
 std::vector<size_t> ExportedColumns(const ExportTable& table);
 // XML element and spreadsheet column names: the caption with every space removed.

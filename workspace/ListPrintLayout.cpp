@@ -1,9 +1,21 @@
 #include "ListPrintLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 const char* const CListPrintLayout::kSample = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
+
+int CListPrintLayout::PointsToUnits(double points, int unitsPerInch)
+{
+    return static_cast<int>(std::lround(points * unitsPerInch / 72.0));
+}
+
+bool CListPrintLayout::DeviceShowsPaper(const PrintPaper& paper, int width, int height, int dpi)
+{
+    return dpi > 0 && paper.width > 0 && paper.height > 0 && PointsToUnits(paper.width, dpi) == width &&
+           PointsToUnits(paper.height, dpi) == height;
+}
 
 PrintCharSize CListPrintLayout::AverageCharSize(int sampleWidth, int sampleHeight)
 {

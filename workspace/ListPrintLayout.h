@@ -4,7 +4,7 @@
 #include <vector>
 
 // The page layout of a printed list, with no window and no device in it: the printout measures its
-// fonts on the device and hands the numbers here; everything is in the device's units.
+// fonts and hands the numbers here; everything is in layout units (kUnitsPerInch).
 struct PrintRect {
     int left = 0;
     int top = 0;
@@ -16,6 +16,12 @@ struct PrintRect {
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+};
+
+// A sheet of paper in points (1/72 inch), its orientation applied: width across, height down.
+struct PrintPaper {
+    double width = 0;
+    double height = 0;
 };
 
 struct PrintCharSize {
@@ -38,6 +44,15 @@ struct ListPrintMetrics {
 
 class CListPrintLayout {
 public:
+    // Every page is laid out in pixels of a 300-dpi printer, whatever the device: the preview and each
+    // printer scale them onto their own page, so the preview breaks the pages as the print does.
+    // (300 dpi is what GTK's print system reports for a printer that names no resolution.)
+    static constexpr int kUnitsPerInch = 300;
+    static int PointsToUnits(double points, int unitsPerInch = kUnitsPerInch);
+    // Whether a device's page of width x height pixels at dpi is this paper, rounded to whole pixels
+    // as a device sizes its page.
+    static bool DeviceShowsPaper(const PrintPaper& paper, int width, int height, int dpi);
+
     static constexpr int kLeftMargin = 200;
     static constexpr int kTopMargin = 150;
     static constexpr int kRightMargin = 200;

@@ -2,12 +2,17 @@
 
 #include "core/MessageBox.h"
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/docview.h>
+#include <wx/fontutil.h>
+#include <wx/gdicmn.h>
+#include <wx/gtk/print.h>
 #include <wx/listctrl.h>
+#include <wx/paper.h>
 #include <wx/printdlg.h>
 #include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 
@@ -34,19 +39,19 @@ ListPrintContent ListPrintContent::FromList(const wxListCtrl& list)
     return content;
 }
 
-CListPrintout::CListPrintout(ListPrintContent content, const std::string& title, const std::string& subTitle)
-    : wxPrintout(wxString::FromUTF8(title)), m_content(std::move(content)), m_strTitle(title), m_strSubTitle(subTitle)
+CListPrintout::CListPrintout(ListPrintContent content, const std::string& title, const std::string& subTitle,
+                             const PrintPaper& paper)
+    : wxPrintout(wxString::FromUTF8(title)), m_content(std::move(content)), m_strTitle(title), m_strSubTitle(subTitle),
+      m_jobPaper(paper), m_paper(paper)
 {
 }
 
 void CListPrintout::CreateFonts()
 {
-    // Logical units are printer pixels; a font's point size is drawn as on the screen, so it grows by
-    // the ratio of the printer's resolution to the screen's to keep its size on paper.
-    int printerX = 0, printerY = 0, screenX = 0, screenY = 0;
-    GetPPIPrinter(&printerX, &printerY);
-    GetPPIScreen(&screenX, &screenY);
-    const double factor = (printerY > 0 && screenY > 0) ? double(printerY) / double(screenY) : 1.0;
+    // Logical units are layout units; a font's point size is drawn as on the screen, so it grows by
+    // the ratio of the layout's resolution to the screen's to keep its size on paper.
+    const int screenY = wxGetDisplayPPI().y;
+    const double factor = screenY > 0 ? double(CListPrintLayout::kUnitsPerInch) / double(screenY) : 1.0;
     auto make = [factor](const char* face, double points, wxFontWeight weight) {
         wxFont font(wxFontInfo(10).FaceName(face).Weight(weight));
         font.SetFractionalPointSize(points * factor);
@@ -76,30 +81,56 @@ int CListPrintout::PageCount()
     return std::max(1, m_layout.Pages());
 }
 
+PrintCharSize CListPrintout::MeasureAsPrinter(const wxFont& font)
+{
+    // GTK's printer device takes text extents from Pango on Cairo at 72 dpi, without hinted metrics,
+    // with every font grown by the screen's resolution over 72; the same here, with no device.
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (!info || !info->description)
+        return {};
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 72.0);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* description = pango_font_description_copy(info->description);
+    float size = float(pango_font_description_get_size(description));
+    size = size * (float(wxGetDisplayPPI().y) / 72.0f);
+    pango_font_description_set_size(description, gint(size));
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, CListPrintLayout::kSample, -1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    pango_font_description_free(description);
+    g_object_unref(layout);
+    g_object_unref(context);
+    return CListPrintLayout::AverageCharSize(width, height);
+}
+
 void CListPrintout::ComputeLayout()
 {
-    // The fonts are measured on the device that draws the pages, in its printer pixels. A preview
-    // asks for the page count before it has a device: a memory device stands in until then.
+    // The job's paper, unless the printer's page is another: a print dialog may have chosen another
+    // paper or orientation. A preview's device is a picture of the page and never decides.
+    m_paper = m_jobPaper;
+    if (GetDC() && !IsPreview()) {
+        int width = 0, height = 0, dpiX = 0, dpiY = 0;
+        GetPageSizePixels(&width, &height);
+        GetPPIPrinter(&dpiX, &dpiY);
+        if (width > 0 && height > 0 && dpiX > 0 && dpiY > 0 &&
+            !CListPrintLayout::DeviceShowsPaper(m_jobPaper, width, height, dpiX))
+            m_paper = {width * 72.0 / dpiX, height * 72.0 / dpiY};
+    }
     CreateFonts();
-    wxBitmap bitmap(8, 8);
-    wxMemoryDC memory(bitmap);
-    wxDC* dc = GetDC();
-    if (dc)
-        ScaleDeviceToPrinterPixels(*dc);
-    else
-        dc = &memory;
-    auto measure = [dc](const wxFont& font) {
-        dc->SetFont(font);
-        wxCoord w = 0, h = 0;
-        dc->GetTextExtent(CListPrintLayout::kSample, &w, &h);
-        return CListPrintLayout::AverageCharSize(w, h);
-    };
 
     ListPrintMetrics metrics;
-    GetPageSizePixels(&metrics.pageWidth, &metrics.pageHeight);
-    metrics.titleChar = measure(m_titleFont);
-    metrics.footerChar = measure(m_footerFont);
-    metrics.bodyChar = measure(m_bodyFont);
+    metrics.pageWidth = CListPrintLayout::PointsToUnits(m_paper.width);
+    metrics.pageHeight = CListPrintLayout::PointsToUnits(m_paper.height);
+    metrics.titleChar = MeasureAsPrinter(m_titleFont);
+    metrics.footerChar = MeasureAsPrinter(m_footerFont);
+    metrics.bodyChar = MeasureAsPrinter(m_bodyFont);
     metrics.screenCharWidth = m_content.screenCharWidth;
     metrics.columnWidths = m_content.widths;
     metrics.columnOrder = m_content.order;
@@ -128,11 +159,11 @@ bool CListPrintout::HasPage(int page)
 
 void CListPrintout::ScaleDeviceToPrinterPixels(wxDC& dc)
 {
-    // A preview draws into a bitmap of the zoomed page: the printer's pixels are scaled onto it.
-    int pageWidth = 0, pageHeight = 0;
-    GetPageSizePixels(&pageWidth, &pageHeight);
+    // The laid-out page fills the device's page: a printer's at its own resolution, or a preview's
+    // bitmap of the zoomed page.
+    const int pageWidth = m_layout.Page().Width();
     const wxSize size = dc.GetSize();
-    const double scale = pageWidth > 0 ? double(size.x) / double(pageWidth) : 1.0;
+    const double scale = pageWidth > 0 && size.x > 0 ? double(size.x) / double(pageWidth) : 1.0;
     dc.SetUserScale(scale, scale);
     dc.SetDeviceOrigin(0, 0);
     dc.SetLogicalOrigin(0, 0);
@@ -221,7 +252,41 @@ CListPrintout* CListPrinter::CreatePrintout() const
 {
     if (!m_pList)
         return nullptr;
-    return new CListPrintout(ListPrintContent::FromList(*m_pList), m_strTitle, m_strSubTitle);
+    return new CListPrintout(ListPrintContent::FromList(*m_pList), m_strTitle, GetSubTitle(),
+                             PaperOf(SharedPrintData()));
+}
+
+PrintPaper CListPrinter::PaperOf(const wxPrintData& data)
+{
+    // The page GTK's print operation starts from: the settings' paper, with its default margins, in
+    // the settings' orientation (the print dialog shows the same).
+    wxPrintData settings(data);
+    settings.ConvertToNative();
+    PrintPaper paper;
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(settings.GetNativeData());
+    if (native && native->GetPrintConfig()) {
+        GtkPrintSettings* config = native->GetPrintConfig();
+        GtkPageSetup* setup = gtk_page_setup_new();
+        gtk_page_setup_set_orientation(setup, gtk_print_settings_get_orientation(config));
+        if (GtkPaperSize* size = gtk_print_settings_get_paper_size(config)) {
+            gtk_page_setup_set_paper_size_and_default_margins(setup, size);
+            gtk_paper_size_free(size);
+        }
+        paper = {gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS),
+                 gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS)};
+        g_object_unref(setup);
+    }
+    if (paper.width > 0 && paper.height > 0)
+        return paper;
+    // Without GTK's print system: the toolkit's own paper of that name, A4 when it names none.
+    const wxPrintPaperType* type = wxThePrintPaperDatabase->FindPaperType(data.GetPaperId());
+    if (!type)
+        type = wxThePrintPaperDatabase->FindPaperType(wxPAPER_A4);
+    const wxSize tenths = type ? type->GetSize() : wxSize(2100, 2970);
+    paper = {tenths.x * 72.0 / 254.0, tenths.y * 72.0 / 254.0};
+    if (data.GetOrientation() == wxLANDSCAPE)
+        std::swap(paper.width, paper.height);
+    return paper;
 }
 
 wxPrintData& CListPrinter::SharedPrintData()
@@ -253,7 +318,15 @@ CListPreviewFrame* CListPrinter::Preview(wxWindow* parent)
         return nullptr;
     // The second printout is the one "Print" of the preview window sends to the printer.
     CListPrintout* printed = CreatePrintout();
-    wxPrintDialogData dialogData(SharedPrintData());
+    // The paper as GTK's print system reads the settings, so that the preview's picture of the page
+    // has the paper the print will have (the toolkit's preview takes A4 for settings that name none).
+    wxPrintData settings(SharedPrintData());
+    wxPrintData resolved(settings);
+    resolved.ConvertToNative();
+    resolved.ConvertFromNative();
+    settings.SetPaperId(resolved.GetPaperId());
+    settings.SetPaperSize(resolved.GetPaperSize());
+    wxPrintDialogData dialogData(settings);
     auto* preview = new wxPrintPreview(shown, printed, &dialogData);
     if (!preview->IsOk()) {
         delete preview;

@@ -2,6 +2,7 @@
 
 #include "ListPrintLayout.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,14 @@ struct ListPrintContent {
 
 // One print job (printing or one side of a preview) of a list: page header with the title at the
 // left and the sub-title at the right over a black bar, the column captions, as many rows as fit,
-// and a footer bar with "Page %d of %d". The printout owns its fonts; logical units are the
-// printer's pixels on every device.
+// and a footer bar with "Page %d of %d". The printout owns its fonts. Its pages are laid out from
+// the paper and from its fonts measured as GTK's printer measures them, never from the device that
+// draws them, so that a preview and a print of the same list break their pages alike; logical
+// units are the layout's (CListPrintLayout::kUnitsPerInch) on every device.
 class CListPrintout : public wxPrintout {
 public:
-    CListPrintout(ListPrintContent content, const std::string& title, const std::string& subTitle);
+    CListPrintout(ListPrintContent content, const std::string& title, const std::string& subTitle,
+                  const PrintPaper& paper);
 
     void OnPreparePrinting() override;
     void OnBeginPrinting() override;
@@ -47,11 +51,17 @@ public:
     // Pages drawn so far.
     int PagesDrawn() const { return m_pagesDrawn; }
 
+    // The paper the pages are laid out on: the job's, or the printer's when a print dialog chose another.
+    const PrintPaper& Paper() const { return m_paper; }
+    const std::string& SubTitle() const { return m_strSubTitle; }
+
     // Point sizes and faces of the four fonts.
     static constexpr double kTitlePoints = 12, kFooterPoints = 10, kCaptionPoints = 9, kBodyPoints = 10;
 
+    // The average character size of a font as GTK's printer device measures it, in layout units.
+    static PrintCharSize MeasureAsPrinter(const wxFont& font);
+
 private:
-    // The layout is made for the device's page size and resolution, once they are known.
     void ComputeLayout();
     void EnsureLayout();
     void CreateFonts();
@@ -65,6 +75,8 @@ private:
     ListPrintContent m_content;
     std::string m_strTitle;
     std::string m_strSubTitle;
+    PrintPaper m_jobPaper;  // the paper of the print settings the job was made with
+    PrintPaper m_paper;     // the paper laid out
     CListPrintLayout m_layout;
     bool m_laidOut = false;
     wxFont m_titleFont;
@@ -92,8 +104,11 @@ public:
     void SetView(wxWindow* view) { m_pView = view; }
     void SetTitle(const std::string& title) { m_strTitle = title; }
     void SetSubTitle(const std::string& subTitle) { m_strSubTitle = subTitle; }
+    // The sub-title read when each print job starts (the project's title at that moment), in place
+    // of a fixed one.
+    void SetSubTitleSource(std::function<std::string()> source) { m_subTitleSource = std::move(source); }
     const std::string& GetTitle() const { return m_strTitle; }
-    const std::string& GetSubTitle() const { return m_strSubTitle; }
+    std::string GetSubTitle() const { return m_subTitleSource ? m_subTitleSource() : m_strSubTitle; }
 
     // A new printout of the list as it is now (the caller owns it); null without a list.
     CListPrintout* CreatePrintout() const;
@@ -105,10 +120,14 @@ public:
     // The page and printer chosen in Print Setup, shared by every list: the document manager's when
     // the program has one.
     static wxPrintData& SharedPrintData();
+    // The paper the print system gives the settings: GTK's paper size (its default paper when the
+    // settings name none) in the settings' orientation.
+    static PrintPaper PaperOf(const wxPrintData& data);
 
 private:
     wxWeakRef<wxListCtrl> m_pList;
     wxWindow* m_pView = nullptr;  // stored for the host; not used for drawing
     std::string m_strTitle;
     std::string m_strSubTitle;
+    std::function<std::string()> m_subTitleSource;
 };

@@ -13,15 +13,27 @@
 CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
 {
-    wxWindow* rows = RowsWindow();
-    rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    m_rows = RowsWindow();
+    m_rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
         BecomeActive();
         e.Skip();
     });
+    // The lists' own click handlers may end a click (a page already shown, the state cell), so the
+    // row a click lands on is noted by a handler in front of the rows window's own.
+    auto* first = new wxEvtHandler;
+    first->Bind(wxEVT_LEFT_DOWN, &CListViewBase::OnClickSeenFirst, this);
+    m_rows->PushEventHandler(first);
     // The generic list's own click clears only the selection that clicks made, not rows selected by
     // Find, Up, Down or Select All: a plain click on a row makes it the only selected row. The lists'
     // own click handlers are bound later and run first; a click they end never reaches this.
-    rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    m_rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        if (m_rangeClicked) {
+            // The range is selected already; the generic list would select its own, from the row
+            // it last focused.
+            m_rangeClicked = false;
+            m_rows->SetFocus();
+            return;
+        }
         if (!e.ControlDown() && !e.ShiftDown()) {
             const long row = HitTestCell(e.GetPosition(), nullptr);
             if (row != -1)
@@ -31,12 +43,74 @@ CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
         }
         e.Skip();
     });
+    Bind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
+    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
 }
 
 CListViewBase::~CListViewBase()
 {
     // The dialog reads the search data, which goes with this list.
     delete m_findDialog;
+    m_rows->PopEventHandler(true);
+    // The generic list empties itself after this part of the list is gone.
+    Unbind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
+    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
+}
+
+void CListViewBase::OnClickSeenFirst(wxMouseEvent& event)
+{
+    event.Skip();
+    m_rangeClicked = false;
+    const long row = HitTestCell(event.GetPosition(), nullptr);
+    if (row == -1)
+        return;
+    if (!event.ShiftDown() || HasFlag(wxLC_SINGLE_SEL)) {
+        SetAnchor(row);
+        return;
+    }
+    // Shift+click: the rows from the one clicked last to this one become the selection (Control
+    // adds them to it); the row clicked last stays the range's other end.
+    long anchor = AnchorRow();
+    if (anchor == -1) {
+        SetAnchor(row);
+        anchor = row;
+    }
+    const long from = std::min(anchor, row), to = std::max(anchor, row);
+    if (!event.ControlDown())
+        for (long selected : SelectedRows())
+            if (selected < from || selected > to)
+                SetRowSelected(selected, false);
+    for (long r = from; r <= to; ++r)
+        SetRowSelected(r, true);
+    SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    m_rangeClicked = true;
+}
+
+void CListViewBase::SetAnchor(long row)
+{
+    m_anchorRow = row;
+    m_anchorRecord = GetItemData(row);
+}
+
+long CListViewBase::AnchorRow() const
+{
+    if (m_anchorRow < 0)
+        return -1;
+    if (m_anchorRow < GetItemCount() && GetItemData(m_anchorRow) == m_anchorRecord)
+        return m_anchorRow;
+    if (m_anchorRecord == 0)
+        return -1;
+    for (long row = 0; row < GetItemCount(); ++row)
+        if (GetItemData(row) == m_anchorRecord)
+            return row;
+    return -1;
+}
+
+void CListViewBase::OnRowDeleted(wxListEvent& event)
+{
+    event.Skip();
+    if (event.GetEventType() == wxEVT_LIST_DELETE_ALL_ITEMS || event.GetIndex() == AnchorRow())
+        m_anchorRow = -1;
 }
 
 wxWindow* CListViewBase::RowsWindow() const
@@ -134,6 +208,11 @@ void CListViewBase::SelectForContextMenu(long row)
         SelectAndFocus(row);
 }
 
+std::string CListViewBase::CellText(long row, int column) const
+{
+    return GetItemText(row, column).utf8_string();
+}
+
 std::string CListViewBase::RowAddress(long) const
 {
     return std::string();
@@ -177,7 +256,7 @@ long CListViewBase::FindItem(const std::string& text, bool matchCase, bool whole
         if (row == count)
             continue;  // the position past the last row holds no cells
         for (int col = 0; col < GetColumnCount(); ++col) {
-            std::string cell = GetItemText(row, col).utf8_string();
+            std::string cell = CellText(row, col);
             if (!matchCase)
                 cell = UpperAscii(cell);
             const bool match = wholeCell ? cell == wanted : cell.find(wanted) != std::string::npos;
@@ -257,18 +336,27 @@ void CListViewBase::OnColumnClick(wxListEvent& event)
 
 namespace {
 
+struct SortKey {
+    std::string text;
+    long position;  // the row before sorting
+};
+
 struct SortContext {
-    std::unordered_map<wxUIntPtr, std::string> texts;
+    std::unordered_map<wxUIntPtr, SortKey> keys;
     bool ascending;
 };
 
 int wxCALLBACK CompareRows(wxIntPtr item1, wxIntPtr item2, wxIntPtr data)
 {
     const auto* context = reinterpret_cast<const SortContext*>(data);
-    const std::string& a = context->texts.at(static_cast<wxUIntPtr>(item1));
-    const std::string& b = context->texts.at(static_cast<wxUIntPtr>(item2));
-    const int order = a.compare(b);
-    return context->ascending ? order : -order;
+    const SortKey& a = context->keys.at(static_cast<wxUIntPtr>(item1));
+    const SortKey& b = context->keys.at(static_cast<wxUIntPtr>(item2));
+    const int order = a.text.compare(b.text);
+    if (order != 0)
+        return context->ascending ? order : -order;
+    // The list's own sort is not stable: rows with equal texts keep their order by their old places,
+    // in either direction.
+    return a.position < b.position ? -1 : (a.position > b.position ? 1 : 0);
 }
 
 }  // namespace
@@ -279,8 +367,8 @@ void CListViewBase::SortByColumn(int column, bool ascending)
     // the texts are gathered first, each under its row's record.
     SortContext context{{}, ascending};
     for (long row = 0; row < GetItemCount(); ++row)
-        context.texts[GetItemData(row)] = UpperAscii(GetItemText(row, column).utf8_string());
-    if (context.texts.size() != static_cast<size_t>(GetItemCount()))
+        context.keys[GetItemData(row)] = SortKey{UpperAscii(CellText(row, column)), row};
+    if (context.keys.size() != static_cast<size_t>(GetItemCount()))
         return;  // two rows with one record could not be told apart
     SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&context));
     ShowSortIndicator(column, ascending);

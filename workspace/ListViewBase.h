@@ -52,6 +52,9 @@ public:
     // that one) and the clicked row is selected and focused.
     void SelectForContextMenu(long row);
 
+    // The text a cell stands for: the list's text, or what a list that leaves its hidden columns blank
+    // keeps for them. Find and sorting compare these texts.
+    virtual std::string CellText(long row, int column) const;
     // The address a row stands for (the page a click shows); empty when it has none.
     virtual std::string RowAddress(long row) const;
     // What Copy takes from a row: the first field of its record.
@@ -88,6 +91,18 @@ protected:
 private:
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnColumnClick(wxListEvent& event);
+    // Seen before the lists' own click handlers: notes the clicked row, or selects the range of a
+    // Shift+click.
+    void OnClickSeenFirst(wxMouseEvent& event);
+    // The row last clicked, found by its record wherever sorting moved it; -1 for none.
+    long AnchorRow() const;
+    void SetAnchor(long row);
+    void OnRowDeleted(wxListEvent& event);
+
+    wxWindow* m_rows = nullptr;
+    wxUIntPtr m_anchorRecord = 0;
+    long m_anchorRow = -1;
+    bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
     std::unique_ptr<wxFindReplaceData> m_findData;
     wxFindReplaceDialog* m_findDialog = nullptr;

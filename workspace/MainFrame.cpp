@@ -3,6 +3,7 @@
 #include "CalculatorDlg.h"
 #include "CommandIds.h"
 #include "DomainDlg.h"
+#include "HtmlWriter.h"
 #include "InternetOptionDlg.h"
 #include "ItemView.h"
 #include "LinkListView.h"
@@ -11,6 +12,7 @@
 #include "QuillmarkDoc.h"
 #include "QuillmarkImages.h"
 #include "QuillmarkView.h"
+#include "SaveTarget.h"
 #include "SubmitReport.h"
 #include "core/quillmark/AppData.h"
 #include "core/AutoSubmitDlg.h"
@@ -19,11 +21,14 @@
 #include "core/quillmark/QuillmarkSite.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"
+#include "core/PageRankUpdate.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/FileFilter.h"
 #include "platform/NotifyTarget.h"
+#include "workspace/ReportFileFilter.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -723,14 +728,13 @@ void CMainFrame::OnCreateSubmitReport(wxCommandEvent&)
     std::string name = SubmitReportDefaultName(g_appData.m_szurl);
     if (name.rfind('*', 0) == 0)
         name.clear();
-    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(name), "HTML (*.HTML)|*.HTML",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(name),
+                        wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxFileName path(dialog.GetPath());
-    if (!path.HasExt())
-        path.SetExt("HTML");
-    CreateSubmitReport(path.GetFullPath().utf8_string());
+    const std::string path = SavePathFromDialog(dialog, "HTML");
+    if (!path.empty())
+        CreateSubmitReport(path);
 }
 
 bool CMainFrame::CreateSubmitReport(const std::string& path)
@@ -740,7 +744,7 @@ bool CMainFrame::CreateSubmitReport(const std::string& path)
     // A report that could not be written has been reported; nothing is opened then.
     if (!m_itemView->m_pSiteList->WriteSubmitReport(path))
         return false;
-    OpenFilePath(path);
+    OpenReportFile(path);
     return true;
 }
 
@@ -763,7 +767,7 @@ void CMainFrame::OnStop(wxCommandEvent& event)
 
 void CMainFrame::OnInternetOption(wxCommandEvent&)
 {
-    CInternetOptionDlg dlg(this);
+    CInternetOptionDlg dlg(this, "Quillmark");
     dlg.ShowModal();
 }
 
@@ -929,13 +933,13 @@ void CMainFrame::OnLinkJobCommand(wxCommandEvent& event)
         break;
     case ID_LINKS_REPORT: {
         wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(LinksReportFileName()),
-                            "HTML (*.HTML)|*.HTML", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                            wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        wxFileName chosen(dialog.GetPath());
-        if (!chosen.HasExt())
-            chosen.SetExt("HTML");
-        StartLinksReport(chosen.GetFullPath().utf8_string());
+        const std::string path = SavePathFromDialog(dialog, "HTML");
+        if (!path.empty())
+            StartLinksReport(path);
         break;
     }
     default:
@@ -974,9 +978,14 @@ void CMainFrame::StartLinkChecks(int command)
 void CMainFrame::StartLinksReport(const std::string& path)
 {
     g_eventStop.Reset();
-    // The worker hands the written report over; it is opened from the event loop.
-    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& written) {
-        wxTheApp->CallAfter([written] { OpenFilePath(written); });
+    // The worker hands the report over; it is opened, or its failure told, from the event loop.
+    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& report, bool written) {
+        wxTheApp->CallAfter([report, written] {
+            if (written)
+                OpenReportFile(report);
+            else
+                ShowMessage("Create file error!");
+        });
     });
     StartJobTimer(TIMER_LINKS_REPORT);
 }
@@ -1021,8 +1030,8 @@ void CMainFrame::OnSiteJobMessage(uint32_t message, void* record, intptr_t index
         return;
     }
     auto* site = static_cast<SEARCHENGINE*>(record);
-    const auto& all = g_appData.m_arrEngines;
-    // A site of a project that has since been replaced is not touched.
-    if (message == WM_ROW_UPDATED && site && std::find(all.begin(), all.end(), site) != all.end())
+    // The rank is written here, on the UI thread; a site of a project that has since been replaced has
+    // none waiting and is not touched.
+    if (message == WM_ROW_UPDATED && site && CLinkWorkers::SiteRankUpdate().TakeRank(site))
         sites->OnRowUpdated(site, static_cast<long>(index));
 }

@@ -7,8 +7,11 @@
 #include "QuillmarkDoc.h"
 #include "core/quillmark/AppData.h"
 #include "core/MessageBox.h"
+#include "core/ProjectOpen.h"
+#include "core/StartUpProject.h"
 #include "core/quillmark/Settings.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/FileFilter.h"
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
 #include "platform/SharedWebProcess.h"
@@ -96,7 +99,8 @@ wxDocument* CQuillmarkDocManager::CreateDocument(const wxString& path, long flag
     wxString file = path;
     if (file.empty()) {
         wxFileDialog dialog(GetQuillmarkApp() ? GetQuillmarkApp()->GetTopWindow() : nullptr, "Open", GetLastDirectory(),
-                            wxEmptyString, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+                            wxEmptyString,
+                            wxString::FromUTF8(CaseFreeFileFilter("Kestry File (*.qmk)|*.qmk|All files (*)|*")),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
             return nullptr;
@@ -111,10 +115,10 @@ wxDocument* CQuillmarkDocManager::CreateDocument(const wxString& path, long flag
     return doc;
 }
 
-void CQuillmarkDocManager::OnMRUFileNotExist(unsigned n, const wxString&)
+void CQuillmarkDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)
 {
     RemoveFileFromHistory(n);
-    ShowMessage("Failed to open document.");
+    ShowOpenFailed(filename.utf8_string());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -192,22 +196,13 @@ bool CQuillmarkApp::StartUp(const std::vector<std::string>& args)
         return false;
     }
 
-    // A remembered project is reopened and the arguments are not acted upon. One that cannot be opened
-    // (gone, or "Data error!") is forgotten, so that neither this run nor the next is bound to it, and
-    // start-up goes on as if there were none.
-    bool opened = false;
-    if (g_appData.m_szUserFile[0] != '\0') {
-        const wxString remembered = wxString::FromUTF8(g_appData.m_szUserFile);
-        opened = m_docManager->CreateDocument(remembered, wxDOC_SILENT) != nullptr;
-        if (!opened)
-            g_appData.m_szUserFile[0] = '\0';
-    }
-    if (!opened) {
-        if (!args.empty())
-            opened = m_docManager->CreateDocument(wxString::FromUTF8(args.front()), wxDOC_SILENT) != nullptr;
-        else
-            opened = m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
-    }
+    // The remembered project, else the one the arguments name, else a new one (OpenStartUpProject).
+    const bool opened = OpenStartUpProject(
+        g_appData.m_szUserFile, args,
+        [this](const std::string& path) {
+            return m_docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+        },
+        [this] { return m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr; });
     if (!opened) {
         AbandonStartUp();
         return false;

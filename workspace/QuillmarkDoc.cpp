@@ -3,6 +3,7 @@
 #include "DomainDlg.h"
 #include "ItemView.h"
 #include "MainFrame.h"
+#include "SaveTarget.h"
 #include "core/quillmark/AppData.h"
 #include "core/KeywordLists.h"
 #include "core/MessageBox.h"
@@ -10,6 +11,7 @@
 #include "core/ProjectOpen.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
+#include "platform/FileFilter.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -90,7 +92,7 @@ bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
 {
     const std::string file = path.utf8_string();
     if (!wxFileName::IsFileReadable(path)) {
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     // The file is read, deciphered and built beside the open project first; the views and jobs let go
@@ -98,7 +100,7 @@ bool CQuillmarkDoc::OnOpenDocument(const wxString& path)
     const int result = LoadProjectFile(file, [this] { ReleaseRecordHolders(); });
     if (result == PROJECT_UNREADABLE) {
         // The file went away between the check and the read.
-        ShowMessage("Failed to open document.");
+        ShowOpenFailed(file);
         return false;
     }
     if (result != PROJECT_OPENED)
@@ -132,7 +134,8 @@ namespace {
 
 wxString AskWithSaveAsDialog(wxWindow* parent, const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(parent, "Save As", folder, name, "Kestry File (*.qmk)|*.qmk|All files (*)|*",
+    wxFileDialog dialog(parent, "Save As", folder, name,
+                        wxString::FromUTF8(CaseFreeFileFilter("Kestry File (*.qmk)|*.qmk|All files (*)|*")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
@@ -182,13 +185,8 @@ bool CQuillmarkDoc::SaveAsPath(const wxString& chosen)
     const wxString path = WithProjectExtension(chosen);
     // The dialog asked about the name as typed; a file that only the added extension names is asked
     // about here.
-    if (path != chosen && wxFileName::Exists(path)) {
-        const int answer = wxMessageBox(wxString::Format("%s already exists.\nDo you want to replace it?", path),
-                                        "Quillmark", wxYES_NO | wxICON_WARNING,
-                                        GetMainFrame() && GetMainFrame()->IsShown() ? GetMainFrame() : nullptr);
-        if (answer != wxYES)
-            return false;
-    }
+    if (!ConfirmReplacingAddedName(GetMainFrame(), chosen, path))
+        return false;
     if (!OnSaveDocument(path))
         return false;
     if (wxDocManager* manager = GetDocumentManager()) {

@@ -90,9 +90,12 @@ void CQuillmarkView::InitPrinter()
     m_printer.SetListCtrl(this);
     m_printer.SetView(this);
     m_printer.SetTitle(wxTheApp ? wxTheApp->GetAppDisplayName().utf8_string() : std::string());
-    auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
-    CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
-    m_printer.SetSubTitle(doc ? doc->GetTitle().utf8_string() : std::string());
+    // The project's title when the job starts: New and Open name the project after the list is built.
+    m_printer.SetSubTitleSource([this] {
+        auto* frame = dynamic_cast<CMainFrame*>(wxGetTopLevelParent(this));
+        CQuillmarkDoc* doc = frame ? frame->GetProjectDoc() : nullptr;
+        return doc ? doc->GetTitle().utf8_string() : std::string();
+    });
 }
 
 bool CQuillmarkView::WriteSubmitReport(const std::string& path)

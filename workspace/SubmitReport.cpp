@@ -14,7 +14,8 @@ const char kDetailClose[] = "</font></p>\t\n";
 std::string FormatSubmitReport(const SubmitReportData& data, const std::string& unSubmitText,
                                const std::string& errorStateText)
 {
-    std::string out;
+    // The report has no head: the character set is declared before its first line.
+    std::string out = kHtmlCharset;
     out += "<h2>" + HtmlEscape(data.headingLabel) + " : " + HtmlEscape(data.headingValue) + "</h2>\t\n\t\n";
     for (const auto& [label, value] : data.details)
         out += kDetailOpen + HtmlEscape(label) + " : " + HtmlEscape(value) + kDetailClose;
@@ -56,10 +57,12 @@ std::string SubmitReportDefaultName(const char* url)
     UrlParts parts;
     if (!url || !ParseUrl(url, parts) || parts.host.size() <= 1)
         return "*.HTM";
+    // The label after the first of three or more; a shorter host gives its first label, never the
+    // bare ".HTM" of a hidden file.
     const size_t first = parts.host.find('.');
     const size_t second = first == std::string::npos ? std::string::npos : parts.host.find('.', first + 1);
-    std::string middle;
+    std::string label = parts.host.substr(0, first);
     if (second != std::string::npos)
-        middle = parts.host.substr(first + 1, second - first - 1);
-    return middle + ".HTM";
+        label = parts.host.substr(first + 1, second - first - 1);
+    return (label.empty() ? std::string("*") : label) + ".HTM";
 }

@@ -7,7 +7,8 @@
 
 // The HTML submission report of a site list: the project's details, then a table of the list's
 // visible columns in their on-screen order and each site's last message. Shared by the programs'
-// site lists; every text is escaped and dates are written in the C locale.
+// site lists; every text is escaped, dates are written in the C locale, and the character set
+// (UTF-8) is declared.
 struct SubmitReportRow {
     std::vector<std::string> cells;  // the visible columns' texts, in the captions' order
     std::string state;               // the record's state
@@ -32,7 +33,7 @@ std::string FormatSubmitReport(const SubmitReportData& data, const std::string& 
 bool WriteSubmitReportFile(const std::string& path, const SubmitReportData& data, const std::string& unSubmitText,
                            const std::string& errorStateText);
 
-// The file name "Create Submit Report" proposes for the website's address: the middle label of a
-// host of three or more labels with ".HTM" ("www.shop.com" gives "shop.HTM"), ".HTM" for a host of
-// two labels, "*.HTM" when the address does not parse.
+// The file name "Create Submit Report" proposes for the website's address: the second label of a
+// host of three or more labels with ".HTM" ("www.shop.com" gives "shop.HTM"), the first label of a
+// shorter host ("acme.com" gives "acme.HTM"), "*.HTM" when the address does not parse.
 std::string SubmitReportDefaultName(const char* url);

@@ -3,6 +3,7 @@
 #include "Records.h"
 #include "core/StopEvent.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -54,7 +55,8 @@ public:
     std::string m_strAlreadySubmitted;
     std::vector<std::string> m_arrKeywords;
     std::vector<std::string> m_arrCategoryWords;
-    int32_t m_bRankUpdating = 0;
+    // Written by the page-rank worker, read by the menu checks on the UI thread.
+    std::atomic<int32_t> m_bRankUpdating{0};
     std::mutex m_mutexLinks;
     std::string m_strCalcHelp[kCalcHelpCount];
 };

@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "PropList.h"
 #include "Rc4.h"
+#include "SettingsDocument.h"
 #include "TextUtil.h"
 #include "platform/SettingsStore.h"
 
@@ -71,40 +72,18 @@ int BuildDefaultSettings(unsigned char** outBuffer, int* outLength)
 int LoadSettings(bool create)
 {
     InitStateTexts();
-    // Reading needs no right to write: a key that may only be read still gives its settings.
-    std::optional<CSettingsKey> key = CSettingsKey::Open(kSettingsKey, false);
-    if (!key)
-        key = CSettingsKey::OpenForReading(kSettingsKey);
-    if (!key && create)
-        key = CSettingsKey::Open(kSettingsKey, true);
-    if (!key) {
-        ShowMessage("Read reg error,maybe you have not enough rights!");
-        return -1;
-    }
-
-    uint32_t size = 0;
-    if (!key->ReadNumber("sysdatasize", size))
-        size = 0;
-    std::vector<unsigned char> stored;
-    // A value longer than its stated length is not read at all (a huge or sparse file costs nothing).
-    bool usable = size > 0 && key->ReadBinary("sysdata", stored, std::min<size_t>(size, kSettingsValueLimit));
-    if (!usable) {
-        unsigned char* defaults = nullptr;
+    const SettingsDefaults defaults = [](std::vector<unsigned char>& out) {
+        unsigned char* buffer = nullptr;
         int length = 0;
-        if (BuildDefaultSettings(&defaults, &length) != 0)
-            return -5;
-        stored.assign(defaults, defaults + length);
-        PropBufferFree(defaults);
-        if (!key->WriteBinary("sysdata", stored.data(), stored.size()))
-            return -5;
-        if (!key->WriteNumber("sysdatasize", static_cast<uint32_t>(stored.size())))
-            return -6;
-    }
-
-    Encipher(stored.data(), static_cast<int>(stored.size()));
+        if (BuildDefaultSettings(&buffer, &length) != 0)
+            return false;
+        out.assign(buffer, buffer + length);
+        PropBufferFree(buffer);
+        return true;
+    };
     PROPLIST* doc = nullptr;
-    if (PropListParse(stored.data(), static_cast<int>(stored.size()), &doc) != 0)
-        return -7;
+    if (const int result = LoadSettingsDocument(kSettingsKey, create, defaults, &doc); result != 0)
+        return result;
 
     std::vector<char> path(4096, '\0');
     if (PropListGetValue("qmkuserfile", path.data(), static_cast<int>(path.size()), doc) == 0) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Quillmark's settings: one enciphered container value "sysdata" with its length "sysdatasize"
-// under the key Software\Corvessa\Quillmark of the settings store.
+// under the key Software\Corvessa\Quillmark of the settings store. LoadSettings returns 0 or the negative
+// code of LoadSettingsDocument, after which the program does not start.
 int LoadSettings(bool create);
 int SaveSettings();
 // The enciphered default document; also resets both width arrays of g_appData to their defaults.

@@ -168,6 +168,32 @@ public:
                 Pump([&] { return done; });
                 texts.push_back(Since(t0));
             }
+            // A press reads the page's lines before its click (here a click on a text field, which goes
+            // nowhere); the same apply without them, in turn, for comparison; and with a word that the
+            // page's labels hold, so that every element's text is read.
+            std::vector<double> clickBare, clickLines, clickAll;
+            SnapshotTexts labels = answers;
+            labels.phrases.push_back({"FIELD"});
+            for (int i = 0; i < rounds; ++i) {
+                for (const int lines : {0, 1, 2}) {
+                    bool done = false;
+                    CPageSnapshot snapshot;
+                    browser.TakeSnapshot(false, [&](bool, CPageSnapshot& s, const std::string&) {
+                        snapshot = std::move(s);
+                        done = true;
+                    });
+                    Pump([&] { return done; });
+                    for (auto& e : snapshot.Elements())
+                        if (e.GetName() == "field0")
+                            e.Click();
+                    done = false;
+                    t0 = Clock::now();
+                    browser.ApplyDecisions(snapshot, lines == 0 ? SnapshotTexts{} : lines == 1 ? answers : labels,
+                                           [&](bool, const ApplyResult&, const std::string&) { done = true; });
+                    Pump([&] { return done; });
+                    (lines == 0 ? clickBare : lines == 1 ? clickLines : clickAll).push_back(Since(t0));
+                }
+            }
             std::printf("form page: %zu elements in the snapshot\n", elements);
             Report("adapter RunScript(\"return 1;\")", bare);
             Report("wxWebView::RunScriptAsync(\"1\")", wxBare);
@@ -177,6 +203,9 @@ public:
             Report("snapshot with every element's text", snapText);
             Report("snapshot with the texts answers need", snapAnswers);
             Report("texts answers need after position 10", texts);
+            Report("apply of a click", clickBare);
+            Report("apply of a click, the lines read before it", clickLines);
+            Report("the same, every text holding a word", clickAll);
         }
         frame->Destroy();
         Pump([] { return true; });

@@ -328,6 +328,22 @@ protected:
             // pressed in the same walk, and the text after it is still the pressed document's.
             p["form_rearm"] = form("", go + "<textarea name=siteurl></textarea>" + go, "<div hidden>thank you</div>", "quiet");
             p["form_nothing"] = form("", go, "<p>Terms</p>", "quiet");
+            // The page sent back shows the pressed page's texts again, words in every form the page
+            // can hold them (rendered, hidden, transformed, generated, in bold inside a line, in a
+            // cell, in a script, between wide spaces): none of them answers; a new line does.
+            const std::string shown =
+                "<p>Th<b>an</b>k you for <i>visiting</i></p><div hidden>Your site is already listed</div>"
+                "<p style='text-transform:uppercase'>\xC5\xBFuccessful entries are shown first</p>"
+                "<style>#g::before { content: 'Thank you' }</style><p id=g>x</p>"
+                "<table><tr><td>Status</td><td>ALREADY</td></tr></table><script>var s = 'Thanks';</script>"
+                "<p>&#x3000;Thanks for coming&#x3000;</p>";
+            const std::string hiddenOnly = "<div hidden>Thank you, your site is already listed</div>";
+            p["form_repeat_quiet"] = form(shown, go, "", "repeat_quiet");
+            p["form_repeat_ok"] = form(shown, go, "", "repeat_ok");
+            p["form_repeat_hidden"] = form(hiddenOnly, go, "", "repeat_hidden");
+            p["repeat_quiet"] = form(shown, go, "<p>Received.</p>", "quiet");
+            p["repeat_ok"] = form(shown, go, "<p>Merci.</p>", "quiet");
+            p["repeat_hidden"] = form(hiddenOnly, go, "<p>Received.</p>", "quiet");
             return p;
         }();
         return pages;
@@ -413,6 +429,9 @@ TEST_F(AnswerTextsEngineTest, FilteredWalksDecideAsWalksOfEveryText)
         {"form_before", "Submit-OK"},
         {"form_rearm", "Time out!"},
         {"form_nothing", "Time out!"},
+        {"form_repeat_quiet", "Time out!"},
+        {"form_repeat_ok", "Submit-OK"},
+        {"form_repeat_hidden", "Time out!"},
     };
     std::vector<std::string> names;
     for (const Case& c : cases)

@@ -1,6 +1,7 @@
 // The auto-submit dispatcher over loopback sites.
 
 #include "EngineTestSupport.h"
+#include "RepeatedTextSupport.h"
 
 #include "core/AutoSubmitDlg.h"
 #include "core/IEView.h"
@@ -213,6 +214,29 @@ TEST_F(AutoSubmitDlgTest, CancelStopsTheHiddenWindows)
     for (SEARCHENGINE* site : sites)
         EXPECT_EQ(State(site), "Un-Submit");
     EXPECT_TRUE(Messages().empty());
+}
+
+// Texts the pressed page showed already are no answer, though the site shows them again: a notice above
+// the form, the tips of its fields, a login form; what the answer adds decides, in the text or the title.
+TEST_F(AutoSubmitDlgTest, TextsThePressedPageShowedAreNoAnswer)
+{
+    repeated_text::Server server("<p>Address <input type='text' name='url'></p>");
+    const std::vector<repeated_text::Case> cases = {
+        {"shortform", "Time out!"},
+        {"captcha", "Time out!"},
+        {"thanks", "Submit-OK"},
+        {"login", "Submit-OK"},
+        {"title", "Submit-OK"},
+        {"titletip", "Time out!"},
+    };
+    std::vector<SEARCHENGINE*> sites;
+    for (const auto& c : cases) {
+        m_records.push_back(MakeSite(c.shape, server.Url(std::string("/form/") + c.shape), SUBMIT_ANYBUTTON));
+        sites.push_back(m_records.back().get());
+    }
+    CAutoSubmitDlg* dlg = repeated_text::RunDispatcher(QuillmarkSites(sites));
+    repeated_text::ExpectEnds(*dlg, server, cases, sites);
+    dlg->Destroy();
 }
 
 TEST_F(AutoSubmitDlgTest, AListWithNothingToSubmitFinishesAtOnce)

@@ -6,6 +6,7 @@
 #include "core/Rc4.h"
 #include "core/TextUtil.h"
 #include "../platform/TempDir.h"
+#include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +144,12 @@ TEST_F(SettingsTest, MismatchedSizesAreReplacedByTheDefaultDocument)
         ASSERT_EQ(LoadSettings(true), 0) << c.what;
         EXPECT_EQ(StoredBytes().size(), 60u) << c.what;
         EXPECT_STREQ(g_appData.m_szUserFile, "") << c.what;
+        // What was stored is kept beside, not overwritten.
+        const std::string kept = KeyFolder() + "/sysdata.unreadable";
+        std::vector<unsigned char> keptBytes;
+        ASSERT_TRUE(ReadWholeFile(kept, keptBytes)) << c.what;
+        EXPECT_EQ(keptBytes, saved) << c.what;
+        std::filesystem::remove(kept);
     }
 }
 
@@ -155,12 +163,80 @@ TEST_F(SettingsTest, ZeroFirstWidthMeansDefaults)
     EXPECT_TRUE(std::equal(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), kDefaultSiteColumnWidths));
 }
 
-TEST_F(SettingsTest, UnparsableDocumentFailsAndStaysStored)
+TEST_F(SettingsTest, AnUnusableValueIsKeptAsideAndNewSettingsAreMade)
 {
-    std::vector<unsigned char> garbage(40, 0xAB);
-    Store(garbage, 40);
-    EXPECT_EQ(LoadSettings(true), -7);
-    EXPECT_EQ(StoredBytes(), garbage);
+    ASSERT_EQ(LoadSettings(true), 0);
+    CopyField(g_appData.m_szUserFile, "/sites/shop.qmk");
+    ASSERT_EQ(SaveSettings(), 0);
+    const std::vector<unsigned char> saved = StoredBytes();
+    std::vector<unsigned char> flipped = saved;
+    flipped[8] ^= 0x01;  // the stated length of the items
+    const std::string value = KeyFolder() + "/sysdata";
+
+    enum Kind { Bytes, Pipe, Folder };
+    const struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"one byte changed", Bytes, flipped},
+        {"no document at all", Bytes, std::vector<unsigned char>(40, 0xAB)},
+        {"a named pipe", Pipe, {}},
+        {"a folder", Folder, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(KeyFolder());
+        ASSERT_TRUE(std::filesystem::create_directories(KeyFolder()));
+        auto key = CSettingsKey::Open("Software\\Corvessa\\Quillmark", false);
+        ASSERT_TRUE(key && key->WriteNumber("sysdatasize", static_cast<uint32_t>(saved.size())));
+        if (c.kind == Bytes)
+            ASSERT_TRUE(key->WriteBinary("sysdata", c.bytes.data(), c.bytes.size()));
+        else if (c.kind == Pipe)
+            ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
+        else
+            ASSERT_TRUE(std::filesystem::create_directory(value));
+        messages.clear();
+        CopyField(g_appData.m_szUserFile, "stale");
+
+        ASSERT_EQ(LoadSettings(true), 0);
+        EXPECT_STREQ(g_appData.m_szUserFile, "");
+        EXPECT_EQ(StoredBytes().size(), 60u);
+        const std::string kept = value + ".unreadable";
+        EXPECT_EQ(messages, std::vector<std::string>{"The settings could not be read. They were kept as " + kept +
+                                                     ", and new settings were made."});
+        if (c.kind == Bytes) {
+            std::vector<unsigned char> keptBytes;
+            ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
+            EXPECT_EQ(keptBytes, c.bytes);
+        } else {
+            EXPECT_EQ(std::filesystem::status(kept).type(),
+                      c.kind == Pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+        }
+    }
+
+    // A second damaged value is kept beside the first, which stays as it was.
+    Store(std::vector<unsigned char>(40, 0xCD), 40);
+    messages.clear();
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"The settings could not be read. They were kept as " + value +
+                                                 ".unreadable-2, and new settings were made."});
+    EXPECT_TRUE(std::filesystem::is_directory(value + ".unreadable"));
+    EXPECT_EQ(std::filesystem::file_size(value + ".unreadable-2"), 40u);
+
+    // The new settings are read at the next start without a word.
+    messages.clear();
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsTest, AnUnusableValueThatCannotBeMovedAsideEndsTheStart)
+{
+    Store(std::vector<unsigned char>(40, 0xAB), 40);
+    const int result = WithoutWriteRights(m_dir.Path(), KeyFolder(), [] { return LoadSettings(true) == -5 ? 0 : 1; });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(StoredBytes(), std::vector<unsigned char>(40, 0xAB));
+    EXPECT_FALSE(std::filesystem::exists(KeyFolder() + "/sysdata.unreadable"));
 }
 
 TEST_F(SettingsTest, AStoreThatCannotBeCreatedIsReported)

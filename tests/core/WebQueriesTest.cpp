@@ -342,6 +342,38 @@ TEST_F(WebQueriesTest, AStalledServerEndsInAnErrorInsteadOfAHang)
     EXPECT_EQ(silent.stored, 0u);
 }
 
+TEST_F(WebQueriesTest, ATrickledAnswerEndsAtTheOverallTimeOut)
+{
+    // Every fetch has an overall limit unless a caller sets none.
+    EXPECT_GT(HttpClientOptions{}.totalTimeoutMs, 0);
+    HttpClientOptions options = GetHttpClientOptions();
+    options.lowSpeedLimitBytes = 1;  // 20 bytes a second passes the stall check
+    options.lowSpeedTimeSec = 60;
+    options.totalTimeoutMs = 300;
+    SetHttpClientOptions(options);
+
+    ManualResetEvent release;
+    std::atomic<bool> completed{false};
+    LoopbackServer server;
+    // The headers at once, then 2 bytes every 100 ms: the whole answer would take a minute.
+    constexpr size_t kSize = 1200;
+    server.Server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kSize, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+            if (release.Wait(std::chrono::milliseconds(100)) || !sink.write(Body(kSize).data() + offset, 2))
+                return false;
+            if (offset + 2 == kSize)
+                completed = true;
+            return true;
+        });
+    });
+    server.Start();
+    Fetch trickled = Get(server.Url("/trickle"));
+    release.Set();
+    EXPECT_EQ(trickled.result, HTTPGET_TRANSFER_FAILED);
+    EXPECT_LT(trickled.stored, kSize);
+    EXPECT_FALSE(completed.load());
+}
+
 TEST_F(WebQueriesTest, HostAddresses)
 {
     struct Case {
@@ -505,13 +537,32 @@ TEST_F(PageRankTest, ReadsTheRankFromTheServiceAnswer)
     EXPECT_EQ(param("q"), "info:www.example.com");
 }
 
-TEST_F(PageRankTest, AFailedFetchGivesMinusOneAndRankZero)
+TEST_F(PageRankTest, AFailedFetchOrAnErrorStatusGivesMinusOneAndRankZero)
 {
+    LoopbackServer server;
+    server.Server().Get(R"(/(\d+)/search)", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1]);
+        res.set_content("Rank_1:1:9", "text/plain");
+    });
+    server.Start();
     RefusedPort refused;
-    ASSERT_TRUE(SetPageRankEndpoint(refused.Url("/")));
-    int rank = 5;
-    EXPECT_EQ(GetPageRank("www.example.com", &rank), -1);
-    EXPECT_EQ(rank, 0);
+    struct Case {
+        std::string endpoint;
+        int result;
+    };
+    const Case cases[] = {
+        {refused.Url("/"), -1},
+        {server.Url("/500/"), -1},
+        {server.Url("/404/"), -1},
+        {server.Url("/204/"), 0},  // an empty answer names no rank
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        ASSERT_TRUE(SetPageRankEndpoint(c.endpoint));
+        int rank = 5;
+        EXPECT_EQ(GetPageRank("www.example.com", &rank), c.result);
+        EXPECT_EQ(rank, 0);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
+#include "tests/support/ClosedLoopbackPort.h"
+#include "tests/support/Deflate.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -51,6 +53,19 @@ protected:
         s.Get("/missing.xml", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("<r><Program_Name>Not Found</Program_Name></r>", "text/xml");
+        });
+        // Compressed though the request may not have asked for it; a content type the test server does
+        // not compress again.
+        s.Get("/gzipped/(.+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(Deflate(ReadFixture(req.matches[1]), 31), "application/octet-stream");
+            res.set_header("Content-Encoding", "gzip");
+        });
+        s.Get("/broken.xml", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("<r><Program_Name>Internal Server Error</Program_Name></r>", "text/xml");
+        });
+        s.Get("/five-megabytes.xml", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<r><Program_Name>Big</Program_Name>" + std::string(5u << 20, ' ') + "</r>", "text/xml");
         });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body><p>Files<br></body></html>", "text/html");
@@ -230,6 +245,19 @@ TEST_F(DlgPadTest, GetFillsTheDialogAndCancelLeavesTheDescription)
     EXPECT_EQ(Snapshot(g_padData), before);
 }
 
+TEST_F(DlgPadTest, GetReadsAPadFileSentCompressed)
+{
+    CDLGPAD dialog;
+    Run(dialog, [&](CDLGPAD& d) {
+        Type(d, CDLGPAD::IDC_PADURL, m_server.Url("/gzipped/jogoverein-german-first-utf8.xml"));
+        Get(d);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_TITLE), "JoGoVEREIN");
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_EMAIL), "verein@goeldenitz.org");
+        Press(d, wxID_CANCEL);
+    });
+}
+
 TEST_F(DlgPadTest, OkAfterGetStoresWhatWasReadAndWhatIsShown)
 {
     CDLGPAD dialog;
@@ -264,12 +292,20 @@ TEST_F(DlgPadTest, OkAfterGetStoresWhatWasReadAndWhatIsShown)
 
 TEST_F(DlgPadTest, FailedGetsSayWhatHappenedAndChangeNothing)
 {
+    ClosedLoopbackPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/pad.xml";
     const struct {
         std::string url;
         std::string message;
     } cases[] = {
-        {m_server.Url("/missing.xml"), "Connect to " + m_server.Url("/missing.xml") + " error!"},
+        {m_server.Url("/missing.xml"), "Get " + m_server.Url("/missing.xml") + " error: the server answered with HTTP status 404!"},
+        {m_server.Url("/broken.xml"), "Get " + m_server.Url("/broken.xml") + " error: the server answered with HTTP status 500!"},
+        {m_server.Url("/five-megabytes.xml"),
+         "Get " + m_server.Url("/five-megabytes.xml") + " error: the answer is too large to be a PAD file!"},
+        // Where no connection was made, the message says so.
         {"http://pad.example.invalid/pad.xml", "Connect to http://pad.example.invalid/pad.xml error!"},
+        {refused, "Connect to " + refused + " error!"},
         {m_server.Url("/page.html"), m_server.Url("/page.html") + " is not a PAD file!"},
     };
     CDLGPAD dialog;
@@ -310,7 +346,7 @@ TEST_F(DlgPadTest, AStalledGetIsStoppedByItsButtonOrEndsAtItsTimeOut)
 
         d.SetFetchLimits(limits);
         Get(d);
-        EXPECT_EQ(m_messages, std::vector<std::string>{"Connect to " + url + " error!"});
+        EXPECT_EQ(m_messages, std::vector<std::string>{"Get " + url + " error: the transfer timed out!"});
 
         // Cancel while a fetch is running ends the dialog at once.
         Press(d, CDLGPAD::IDC_GET);

@@ -6,7 +6,6 @@
 #include "ferncliff/FernMainFrame.h"
 #include "ferncliff/HalvynDoc.h"
 #include "ferncliff/PadData.h"
-#include "ferncliff/PadRankUpdate.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 

@@ -9,20 +9,32 @@
 #include "ferncliff/HalvynDoc.h"
 #include "ferncliff/HalvynView.h"
 #include "ferncliff/PadData.h"
-#include "ferncliff/PadRankUpdate.h"
 #include "ferncliff/PadSettings.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExternalOpen.h"
+#include "platform/SettingsStore.h"
 #include "platform/SharedWebProcess.h"
+#include "tests/support/FileDialogProbe.h"
+#include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RankService.h"
+#include "tests/workspace/StateEditorChecks.h"
 #include "workspace/CellComboBox.h"
+#include "workspace/InternetOptionDlg.h"
+#include "workspace/ListPrinter.h"
 
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 namespace {
@@ -120,6 +132,93 @@ TEST_F(Ferncliff, CancelledFirstStartEndsTheProgram)
     BeginNewRun(true);
     DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
     EXPECT_FALSE(StartProgram());
+    EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(Ferncliff, AProjectThatCannotBeOpenedAtStartUpGivesANewProject)
+{
+    BeginNewRun(true);
+    std::vector<unsigned char> noise(3000);
+    std::mt19937 gen(3);
+    for (auto& b : noise)
+        b = static_cast<unsigned char>(gen());
+    const std::string broken = TestFolder() + "/broken-start.PAD";
+    WriteBytes(broken, noise);
+    const std::string pipe = TestFolder() + "/pipe-start.PAD";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = TestFolder() + "/missing-start.PAD";
+
+    const struct {
+        const char* what;
+        std::string remembered;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"broken, on the command line", "", {broken}, "Data error!"},
+        {"missing, on the command line", "", {missing}, "Failed to open document.\n" + missing},
+        {"a named pipe, on the command line", "", {pipe}, "Failed to open document.\n" + pipe},
+        {"remembered and gone", missing, {}, "Failed to open document.\n" + missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BeginNewRun(true);
+        if (!c.remembered.empty()) {
+            CPadData settings;
+            ASSERT_EQ(LoadPadSettings(settings, true), 0);
+            CopyField(settings.m_szUserFile, c.remembered);
+            ASSERT_EQ(SavePadSettings(settings), 0);
+        }
+        {
+            DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+            ASSERT_TRUE(StartProgram(c.args));
+            EXPECT_EQ(answers.seen, std::vector<std::string>{"New Submit :Notice:* - required fields"});
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{c.message});
+        ASSERT_NE(SiteList(), nullptr);
+        EXPECT_TRUE(Frame()->IsShown());
+        EXPECT_EQ(SiteList()->GetItemCount(), 596);
+        EXPECT_TRUE(Doc()->GetFilename().empty());
+        EXPECT_STREQ(g_padData.m_szUserFile, "");
+        ASSERT_TRUE(QuitProgram());
+    }
+}
+
+TEST_F(Ferncliff, DamagedSettingsAreKeptAsideAndTheProgramStartsWithNewOnes)
+{
+    StartNewProject();
+    SaveProjectAs(TestFolder() + "/settings-damaged.PAD");
+    ASSERT_TRUE(QuitProgram());
+    const std::string value = CSettingsKey::FolderOf(kPadSettingsKey) + "/sysdata";
+    std::vector<unsigned char> flipped = ReadBytes(value);
+    ASSERT_GT(flipped.size(), 8u);
+    flipped[8] ^= 0x01;  // one byte changed
+    WriteBytes(value, flipped);
+
+    BeginNewRun(false);
+    {
+        DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+        ASSERT_TRUE(StartProgram());
+        EXPECT_EQ(answers.seen.size(), 1u);  // the remembered project went with the damaged value
+    }
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"The settings could not be read. They were kept as " + value +
+                                                           ".unreadable, and new settings were made."});
+    ASSERT_NE(SiteList(), nullptr);
+    EXPECT_TRUE(Frame()->IsShown());
+    EXPECT_EQ(ReadBytes(value + ".unreadable"), flipped);
+}
+
+TEST_F(Ferncliff, SettingsThatCanNeitherBeReadNorCreatedEndTheProgram)
+{
+    BeginNewRun(true);
+    // A configuration "folder" that is a file: no settings key can be opened or made under it.
+    const std::string blocker = TestFolder() + "/config-is-a-file";
+    WriteBytes(blocker, {'x'});
+    setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    DialogAnswerer none([](wxDialog*) { return int(wxID_CANCEL); });
+    EXPECT_FALSE(StartProgram());
+    EXPECT_TRUE(none.seen.empty());
+    ASSERT_FALSE(RecordedMessages().empty());
+    EXPECT_EQ(RecordedMessages().back(), "Load system data error!");
     EXPECT_EQ(Frame(), nullptr);
 }
 
@@ -244,6 +343,28 @@ TEST_F(Ferncliff, FailedSaveRemembersNoPath)
     EXPECT_TRUE(Doc()->IsModified());
 }
 
+// A project file the user made read-only is not replaced: the save fails with its message and the
+// file keeps its bytes and its mode.
+TEST_F(Ferncliff, SaveOverAReadOnlyProjectFails)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/read-only.PAD";
+    SaveProjectAs(path);
+    const std::vector<unsigned char> before = ReadBytes(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CopyField(SiteList()->RowSite(0)->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(ReadBytes(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
 TEST_F(Ferncliff, SiteListCommands)
 {
     StartNewProject();
@@ -286,48 +407,221 @@ TEST_F(Ferncliff, SiteListCommands)
     EXPECT_EQ(list->PrepareContextMenu(automatic), CHalvynView::MENU_AUTO);
 }
 
+TEST_F(Ferncliff, InternetOptionNamesFerncliff)
+{
+    StartNewProject();
+    std::string intro;
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (dynamic_cast<CInternetOptionDlg*>(dialog))
+                intro = dialog->FindWindow(CInternetOptionDlg::IDC_INTRO)->GetLabel().utf8_string();
+            return int(wxID_OK);
+        });
+        SendCommand(ID_FERN_INTERNET_OPTION);
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"Internet Option"});
+    }
+    EXPECT_EQ(intro, "Ferncliff connects directly unless these proxy settings of the environment say otherwise:");
+}
+
+// The list's pages carry the project's title at print time, after a New and an Open too, and GTK's
+// print dialog prints the pages the preview shows.
+TEST_F(Ferncliff, PrintedPagesAndTheirSubTitle)
+{
+    Description first;
+    first.title = "First Tool";
+    StartNewProject(first);
+    auto subTitle = [] {
+        std::unique_ptr<CListPrintout> printout(SiteList()->GetPrinter().CreatePrintout());
+        return printout ? printout->SubTitle() : std::string("(no printout)");
+    };
+    EXPECT_EQ(subTitle(), "First Tool");
+    const std::string path = TestFolder() + "/first.PAD";
+    SaveProjectAs(path);
+    Description second;
+    second.title = "Second Tool";
+    {
+        DialogAnswerer answers([second](wxDialog* dialog) { return AnswerNewProject(dialog, second); });
+        SendCommand(wxID_NEW);
+    }
+    EXPECT_EQ(subTitle(), "Second Tool");
+    {
+        DialogAnswerer answers([](wxDialog*) { return int(wxID_NO); });  // the new project is not saved
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(subTitle(), "First Tool");
+
+    const std::string pdf = TestFolder() + "/sites.pdf";
+    std::filesystem::remove(pdf);
+    gtkprint::UseFilePrinter(CListPrinter::SharedPrintData(), pdf);
+    SendCommand(wxID_PREVIEW);
+    CListPreviewFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<CListPreviewFrame*>(top))
+            frame = preview;
+    ASSERT_NE(frame, nullptr);
+    auto* shown = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintout());
+    auto* printed = dynamic_cast<CListPrintout*>(frame->GetPreview()->GetPrintoutForPrinting());
+    ASSERT_TRUE(shown && printed);
+    ASSERT_TRUE(PumpUntil([&] { return shown->PagesDrawn() > 0; }));
+    EXPECT_EQ(shown->Layout().Rows(), 596);
+    {
+        DialogAnswerer answers([](wxDialog*) {
+            gtkprint::PressPrintWhenReady();
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(frame->GetPreview()->Print(true));
+    }
+    EXPECT_EQ(printed->Layout().Page(), shown->Layout().Page());
+    EXPECT_EQ(printed->Layout().RowsPerPage(), shown->Layout().RowsPerPage());
+    EXPECT_EQ(printed->PagesDrawn(), shown->Layout().Pages());
+    EXPECT_EQ(gtkprint::PdfPageCount(pdf), shown->Layout().Pages());
+    EXPECT_EQ(printed->SubTitle(), "First Tool");
+    frame->Close(true);
+    PumpPending();
+    CListPrinter::SharedPrintData() = wxPrintData();
+}
+
 TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
 {
-    LoopbackServer server;
-    std::atomic<int> queries{0};
-    server.Server().Get("/tb/search", [&](const httplib::Request&, httplib::Response& res) {
-        ++queries;
-        res.set_content("Rank_1:1:6", "text/plain");
-    });
-    server.Start();
+    RankService service;
+    service.SetAnswer(RankService::Answer::Rank4);
     StartNewProject();
-    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, server.Url("/tb/")));
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
     // Every site's query goes to the loopback service, whatever its own address.
     for (PADSITE* site : g_padData.m_arrSites)
         site->rank = 0;
+    const std::string path = TestFolder() + "/ranks.PAD";
+    SaveProjectAs(path);
 
     EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_START));
     EXPECT_FALSE(IsCommandEnabled(ID_FERN_PAGERANK_STOP));
     SendCommand(ID_FERN_PAGERANK_START);
     EXPECT_FALSE(IsCommandEnabled(ID_FERN_PAGERANK_START));
-    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_STOP));
+    // Saves while the worker runs read every site's rank, as the list does.
+    ASSERT_TRUE(PumpUntil([] {
+        Doc()->Modify(true);
+        SendCommand(wxID_SAVE);
+        return g_bRankUpdating.load() == 0;
+    }, std::chrono::seconds(120)));
     PumpPending();
-    EXPECT_EQ(queries.load(), 596);
+    EXPECT_EQ(service.Queries().size(), 596u);
     for (long row = 0; row < SiteList()->GetItemCount(); ++row)
-        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "6") << row;
+        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "4") << row;
     EXPECT_TRUE(IsCommandEnabled(ID_FERN_PAGERANK_START));
+    Doc()->Modify(true);
+    SendCommand(wxID_SAVE);
+    ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    for (PADSITE* site : g_padData.m_arrSites)
+        ASSERT_EQ(site->rank, 4) << site->szname;
 
     // New during an update: the worker is stopped and joined before the records go.
     SendCommand(ID_FERN_PAGERANK_START);
-    ASSERT_TRUE(PumpUntil([&] { return queries.load() > 600; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return service.Queries().size() > 600; }, std::chrono::seconds(30)));
     DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
     SendCommand(wxID_NEW);
     EXPECT_EQ(g_bRankUpdating.load(), 0);
     PumpPending();
     EXPECT_EQ(SiteList()->GetItemCount(), 596);
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), wxString::Format("%d", SiteList()->RowSite(row)->rank));
     ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, ""));
+}
+
+// Stop, New, Open and Exit return at once while the rank service holds its answer, whether it never
+// answers or trickles it; the ranks stored stay.
+TEST_F(Ferncliff, PageRankUpdateAgainstAServiceThatNeverAnswersOrTrickles)
+{
+    enum class Action { Stop, New, Open, Exit };
+    struct Case {
+        RankService::Answer answer;
+        Action action;
+        const char* name;
+    };
+    const Case cases[] = {
+        {RankService::Answer::Stall, Action::Stop, "silent / Stop"},
+        {RankService::Answer::Stall, Action::New, "silent / New"},
+        {RankService::Answer::Stall, Action::Open, "silent / Open"},
+        {RankService::Answer::Stall, Action::Exit, "silent / Exit"},
+        {RankService::Answer::Trickle, Action::Stop, "trickle / Stop"},
+        {RankService::Answer::Trickle, Action::New, "trickle / New"},
+        {RankService::Answer::Trickle, Action::Open, "trickle / Open"},
+        {RankService::Answer::Trickle, Action::Exit, "trickle / Exit"},
+    };
+    RankService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartNewProject();
+        service.SetAnswer(c.answer);
+        ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+        PADSITE* first = SiteList()->RowSite(0);
+        const std::string firstName = first->szname;
+        first->rank = 7;
+        const std::string path = TestFolder() + "/held.PAD";
+        SaveProjectAs(path);
+
+        const int held = service.Held();
+        SendCommand(ID_FERN_PAGERANK_START);
+        ASSERT_TRUE(service.WaitForHeld(held + 1));
+        switch (c.action) {
+        case Action::Stop:
+            SendCommand(ID_FERN_PAGERANK_STOP);
+            ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(30)));
+            EXPECT_EQ(first->rank, 7);
+            break;
+        case Action::New: {
+            DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+            SendCommand(wxID_NEW);
+            break;
+        }
+        case Action::Open:
+            ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+            break;
+        case Action::Exit:
+            ASSERT_TRUE(QuitProgram());
+            break;
+        }
+        // The command returned with the worker ended and joined, while the service still held its answer.
+        EXPECT_EQ(g_bRankUpdating.load(), 0);
+        EXPECT_EQ(service.HeldToTheEnd(), 0);
+        if (c.action == Action::Open) {
+            PumpPending();
+            const long row = RowOf(firstName);
+            ASSERT_NE(row, -1);
+            EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), "7");
+        }
+        service.Release();
+        if (Frame())
+            QuitProgram();
+    }
+}
+
+TEST_F(Ferncliff, ARankServiceAnsweringWithAnErrorStatusKeepsTheStoredRanks)
+{
+    RankService service;
+    service.SetAnswer(RankService::Answer::Status500);
+    StartNewProject();
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+    std::vector<int32_t> stored;
+    for (PADSITE* site : g_padData.m_arrSites)
+        stored.push_back(site->rank);
+    SendCommand(ID_FERN_PAGERANK_START);
+    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    PumpPending();
+    EXPECT_EQ(service.Queries().size(), 596u);
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_EQ(g_padData.m_arrSites[i]->rank, stored[i]) << g_padData.m_arrSites[i]->szname;
+    for (long row = 0; row < SiteList()->GetItemCount(); ++row)
+        ASSERT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), wxString::Format("%d", SiteList()->RowSite(row)->rank));
 }
 
 TEST_F(Ferncliff, ReportNameAndReportOfTheList)
 {
     EXPECT_EQ(CMainFrame::ReportFileName("Demo Tool"), "Demo Tool.HTM");
-    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), ".._up__name_.HTM");
+    EXPECT_EQ(CMainFrame::ReportFileName("../up/\x01name\t"), "_._up__name_.HTM");
     EXPECT_EQ(CMainFrame::ReportFileName(std::string(300, 'x')), std::string(251, 'x') + ".HTM");
+    // Never a hidden ".HTM": no title proposes no name.
+    EXPECT_EQ(CMainFrame::ReportFileName(""), "");
 
     Description d;
     d.title = "Tool <b>&</b>";
@@ -353,7 +647,8 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
     const std::vector<unsigned char> bytes = ReadBytes(path);
     const std::string html(bytes.begin(), bytes.end());
-    EXPECT_EQ(html.rfind("<h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u) << html.substr(0, 200);
+    EXPECT_EQ(html.rfind("<meta charset=\"utf-8\"><h2>PAD : http://127.0.0.1:9/pad.xml?a=1&amp;b=&quot;2&quot;</h2>\t\n\t\n", 0), 0u)
+        << html.substr(0, 200);
     EXPECT_NE(html.find("Title : Tool &lt;b&gt;&amp;&lt;/b&gt;</font></p>"), std::string::npos);
     EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
     EXPECT_EQ(html.find("<script>"), std::string::npos);
@@ -376,8 +671,104 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_TRUE(RecordedOpens().empty());
 
     // Report: the file dialog proposes the name; Cancel writes nothing.
-    DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
-    SendCommand(ID_FERN_REPORT);
-    EXPECT_EQ(answers.seen.size(), 1u);
+    {
+        DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+        SendCommand(ID_FERN_REPORT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
     EXPECT_TRUE(RecordedOpens().empty());
+
+    // A name typed without its extension: the file it gives is asked about, and No keeps it.
+    std::ofstream(path) << "older report";
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                chooser->SetPath(wxString::FromUTF8(TestFolder() + "/report"));
+                return int(wxID_OK);
+            }
+            return int(wxID_NO);
+        });
+        SendCommand(ID_FERN_REPORT);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1], "Ferncliff");
+    }
+    EXPECT_EQ(ReadBytes(path), (std::vector<unsigned char>{'o', 'l', 'd', 'e', 'r', ' ', 'r', 'e', 'p', 'o', 'r', 't'}));
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    // A report that no application opens says where it was saved.
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    SetExternalLauncher(previous);
+    EXPECT_EQ(RecordedMessages().back(), "The report was saved as \"" + path + "\", but no application could open it.");
+}
+
+// The file dialogs of projects and the report keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(Ferncliff, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    StartNewProject();
+    Doc()->Modify(false);
+    const std::vector<std::string> probes = {"tool.PAD", "tool.pad", "Tool.Pad", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "tool.pad.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const std::vector<FileDialogCase> cases = {
+        {wxID_OPEN, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Halvyn File (*.PAD)", "All files (*)"}, {project, everything}},
+        {ID_FERN_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    ExpectFileDialogFilters<DialogAnswerer>(cases, probes, SendCommand);
+}
+
+namespace {
+
+// The state editor of Ferncliff's site list, as the user meets it: the same editor as Quillmark's.
+class FerncliffStateEditor : public Ferncliff {
+protected:
+    void SetUp() override
+    {
+        StartNewProject();
+        CHalvynView* list = SiteList();
+        ASSERT_NE(list->GetStateEditor(), nullptr);
+        Frame()->Raise();
+        ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+        PumpPending();
+        StateEditorSubject subject;
+        subject.list = list;
+        subject.editor = list->GetStateEditor();
+        subject.stateColumn = CHalvynView::COL_STATE;
+        subject.setState = [list](long row, const std::string& text) {
+            CopyField(list->RowSite(row)->szstate, text);
+            list->SetItem(row, CHalvynView::COL_STATE, wxString::FromUTF8(text));
+            Doc()->Modify(false);
+        };
+        subject.recordState = [list](long row) { return std::string(list->RowSite(row)->szstate); };
+        subject.modified = [] { return Doc()->IsModified(); };
+        driver = std::make_unique<StateEditorDriver>(subject);
+    }
+
+    std::unique_ptr<StateEditorDriver> driver;
+};
+
+}  // namespace
+
+TEST_F(FerncliffStateEditor, AWheelTurnIsNotAPick)
+{
+    CheckAWheelTurnIsNotAPick(*driver);
+}
+
+TEST_F(FerncliffStateEditor, SortingScrollingAndResizingEndTheEdit)
+{
+    CheckSortingScrollingAndResizingEndTheEdit(*driver);
+}
+
+TEST_F(FerncliffStateEditor, ShowsItsWholeTextWithinItsRow)
+{
+    CheckTheEditorShowsItsWholeTextWithinItsRow(*driver);
+}
+
+TEST_F(FerncliffStateEditor, APickOfTheSelectedEntryWritesIt)
+{
+    CheckAPickOfTheSelectedEntryWritesIt(*driver);
 }

@@ -16,6 +16,7 @@
 #include "ferncliff/PadData.h"
 #include "ferncliff/PadSubmitSite.h"
 #include "platform/NotifyTarget.h"
+#include "tests/core/RepeatedTextSupport.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -559,6 +560,27 @@ TEST_F(PadEngineTest, DispatcherRunsADozenSitesAtMostFiveAtATime)
     EXPECT_EQ(dlg->GetReturnCode(), wxID_OK);
     dlg->Destroy();
     SetMessageSink(previous);
+}
+
+// Texts the pressed page showed already are no answer, though the site shows them again: a notice above
+// the form, the tips of its fields, a login form; what the answer adds decides, in the text or the title.
+TEST_F(PadEngineTest, TextsThePressedPageShowedAreNoAnswer)
+{
+    repeated_text::Server server("<p>PAD file <input type='text' name='pad_url'></p>");
+    const std::vector<repeated_text::Case> cases = {
+        {"shortform", "Time out!"},
+        {"captcha", "Time out!"},
+        {"thanks", "Already Submited!"},   // "added" says the program was there already
+        {"login", "Submit-OK"},
+        {"title", "Submit-OK"},
+        {"titletip", "Time out!"},
+    };
+    std::vector<PADSITE*> sites;
+    for (const auto& c : cases)
+        sites.push_back(Keep(MakePadSite(c.shape, server.Url(std::string("/form/") + c.shape), PADSITE_AUTO)));
+    CAutoSubmitDlg* dlg = repeated_text::RunDispatcher(PadSubmitSites(sites));
+    repeated_text::ExpectEnds(*dlg, server, cases, sites);
+    dlg->Destroy();
 }
 
 } // namespace

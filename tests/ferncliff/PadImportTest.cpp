@@ -5,6 +5,7 @@
 
 #include "core/TextUtil.h"
 #include "platform/HttpClient.h"
+#include "tests/support/Deflate.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,16 @@ protected:
             const std::string tail = "--></r>";
             doc += std::string(size - doc.size() - tail.size(), 'x') + tail;
             res.set_content(doc, "text/xml");
+        });
+        // Compressed whatever the request asked for, as some servers do; the content type is one the
+        // test server does not compress again.
+        s.Get("/encoded/(gzip|deflate)/(.+)", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string encoding = req.matches[1];
+            std::string doc = req.matches[2] == "huge.xml"
+                                  ? "<r><Program_Name>Huge</Program_Name>" + std::string(5u << 20, ' ') + "</r>"
+                                  : ReadFixture(req.matches[2]);
+            res.set_content(Deflate(doc, encoding == "gzip" ? 31 : 15), "application/octet-stream");
+            res.set_header("Content-Encoding", encoding);
         });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<!DOCTYPE html><html><head><meta charset=utf-8><title>Files</title></head>"
@@ -226,6 +237,22 @@ TEST_F(PadImportTest, FailedFetchesAndNonPadAnswersImportNothing)
     }
 }
 
+TEST_F(PadImportTest, EncodedAnswersAreDecodedAndTheSizeCapHoldsForTheDecodedFile)
+{
+    for (const char* encoding : {"gzip", "deflate"}) {
+        SCOPED_TRACE(encoding);
+        const PadFetchResult read = Fetch(std::string("/encoded/") + encoding + "/jogoverein-german-first-utf8.xml");
+        ASSERT_EQ(read.status, PadFetchResult::Read) << read.errorText;
+        EXPECT_EQ(read.document[PadElement::Program_Name].text, "JoGoVEREIN");
+        EXPECT_EQ(read.document[PadElement::Company_Name].text, "G\xC3\xB6ldenitz");
+
+        // A few kilobytes that decode to 5 MB are not held whole.
+        const PadFetchResult huge = Fetch(std::string("/encoded/") + encoding + "/huge.xml");
+        EXPECT_EQ(huge.status, PadFetchResult::TooLarge);
+        EXPECT_FALSE(huge.document.AnyFound());
+    }
+}
+
 TEST_F(PadImportTest, AnAnswerOfExactlyTheSizeCapIsRead)
 {
     const PadFetchResult result = Fetch("/sized.xml?bytes=" + std::to_string(1u << 20));
@@ -262,7 +289,7 @@ TEST_F(PadImportTest, AStalledServerEndsAtTheOverallTimeOut)
     PadFetchLimits limits;
     limits.totalTimeoutMs = 300;
     const PadFetchResult result = Fetch("/stall.xml", limits);
-    EXPECT_EQ(result.status, PadFetchResult::NotReached);
+    EXPECT_EQ(result.status, PadFetchResult::TimedOut);
     EXPECT_FALSE(result.errorText.empty());
 }
 

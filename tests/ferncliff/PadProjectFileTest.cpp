@@ -288,9 +288,21 @@ TEST(PadSettings, FirstRunWritesDefaultsAndThePathComesBack)
     ASSERT_EQ(LoadPadSettings(next, true), 0);
     EXPECT_STREQ(next.m_szUserFile, "/home/user/tools/é.PAD");
 
-    // A stored document that does not parse stops the start.
+    // A stored document that does not parse is kept aside, said so, and new settings are made.
     const unsigned char garbage[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     ASSERT_TRUE(key->WriteBinary("sysdata", garbage, sizeof garbage));
     ASSERT_TRUE(key->WriteNumber("sysdatasize", sizeof garbage));
-    EXPECT_EQ(LoadPadSettings(next, true), -7);
+    std::vector<std::string> messages;
+    SetMessageSink([&](const std::string&, const std::string& text) { messages.push_back(text); });
+    EXPECT_EQ(LoadPadSettings(next, true), 0);
+    SetMessageSink(nullptr);
+    EXPECT_STREQ(next.m_szUserFile, "");
+    const std::string kept = folder + "/sysdata.unreadable";
+    EXPECT_EQ(messages, std::vector<std::string>{"The settings could not be read. They were kept as " + kept +
+                                                 ", and new settings were made."});
+    std::vector<unsigned char> keptBytes;
+    ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
+    EXPECT_EQ(keptBytes, std::vector<unsigned char>(std::begin(garbage), std::end(garbage)));
+    ASSERT_TRUE(key->ReadBinary("sysdata", stored));
+    EXPECT_EQ(stored.size(), size);
 }

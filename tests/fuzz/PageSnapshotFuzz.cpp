@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ApplyResult result;
     if (!ParseApplyResult(text, result))
-        Check(result.applied == 0 && result.skipped == 0 && !result.stale && !result.clicked);
+        Check(result.applied == 0 && result.skipped == 0 && !result.stale && !result.clicked && result.lines.empty());
     return 0;
 }

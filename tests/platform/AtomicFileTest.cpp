@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 TEST(AtomicFile, ReplacesContentsAndLeavesNoTemporaryFile)
@@ -64,6 +65,75 @@ TEST(AtomicFile, KeepsPermissionBitsAndReplacesSymlinkInsteadOfFollowingIt)
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// The temporary file's name stays within the longest file name; the target's own name is kept whole.
+TEST(AtomicFile, WritesTheLongestFileNames)
+{
+    TempDir dir;
+    std::string accented;
+    while (accented.size() + 2 <= 250)
+        accented += "\xc3\xa9";  // two bytes each: a cut must not split one
+    const struct {
+        const char* what;
+        std::string name;
+        bool written;
+    } cases[] = {
+        {"250 bytes and an extension", std::string(250, 'r') + ".HTML", true},
+        {"255 bytes", std::string(255, 'n'), true},
+        {"two-byte characters", accented + ".HTML", true},
+        {"249 bytes", std::string(249, 's'), true},
+        {"over the longest name", std::string(256, 'o'), false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        EXPECT_EQ(WriteFileAtomic(path, "report", 6), c.written) << c.what;
+        EXPECT_EQ(WriteFileAtomic(path, "again", 5), c.written) << c.what << " (replacing)";
+        std::error_code tooLong;
+        EXPECT_EQ(std::filesystem::exists(path, tooLong), c.written) << c.what;
+    }
+    // Nothing but the targets is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
+}
+
+// A file the user may not write is not replaced, though the folder may be written; the superuser
+// keeps off a file without any write bit.
+TEST(AtomicFile, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0777);
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool asRoot;      // the superuser replaces it
+        bool asBound;     // a user whom permissions bind ("nobody", not the owner) replaces it
+    } cases[] = {
+        {"read-only for everyone", 0444, false, false},
+        {"the owner's alone", 0644, true, false},
+        {"writable for everyone", 0666, true, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool root : {true, false}) {
+            const std::string path = dir / (std::string(c.what) + (root ? " root" : " bound"));
+            std::ofstream(path) << "kept";
+            ::chmod(path.c_str(), c.mode);
+            const bool expected = root ? c.asRoot : c.asBound;
+            auto write = [&] {
+                errno = 0;
+                const bool written = WriteFileAtomic(path, "new", 3);
+                return written ? 0 : (errno == EACCES ? 1 : 2);
+            };
+            if (root && ::geteuid() != 0)
+                continue;  // the superuser's case needs the superuser
+            EXPECT_EQ(root ? write() : AsBoundUser(write), expected ? 0 : 1) << c.what << (root ? " (root)" : "");
+            std::vector<unsigned char> data;
+            ASSERT_TRUE(ReadWholeFile(path, data)) << c.what;
+            EXPECT_EQ(std::string(data.begin(), data.end()), expected ? "new" : "kept") << c.what;
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.mode) << c.what;
+        }
+    }
+}
+
 TEST(AtomicFile, ReadRefusesFoldersAndMissingFiles)
 {
     TempDir dir;
@@ -73,7 +143,7 @@ TEST(AtomicFile, ReadRefusesFoldersAndMissingFiles)
     EXPECT_EQ(data.size(), 2u);
 }
 
-TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
+TEST(AtomicFile, ReadsOnlyRegularFilesAndStopAtTheLimit)
 {
     TempDir dir;
     const std::string small = dir / "small";
@@ -82,6 +152,9 @@ TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
     const std::string sparse = dir / "sparse";
     std::ofstream(sparse).close();
     ASSERT_EQ(::truncate(sparse.c_str(), off_t(4) << 40), 0);
+    // A named pipe with no writer: opening it for a plain read would wait for ever.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     struct Case {
         const char* what;
@@ -95,6 +168,8 @@ TEST(AtomicFile, ReadsStopAtTheLimitWithoutReadingAHugeFile)
         {"sparse under the format's limit", sparse, size_t(INT32_MAX), FileReadResult::TooLarge, 3},
         {"sparse under the default limit", sparse, kDefaultReadLimit, FileReadResult::TooLarge, 3},
         {"a folder", dir.Path(), 100, FileReadResult::Unreadable, 3},
+        {"a named pipe", pipe, 100, FileReadResult::Unreadable, 3},
+        {"a character device", "/dev/zero", 100, FileReadResult::Unreadable, 3},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> data{1, 2, 3};

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ const char kFormPage[] = R"(<!DOCTYPE html>
 <p>Read the <a href="/terms?x=1&amp;y=2">terms</a></p>
 <img src="/img/logo.png" alt="logo">
 </body></html>)";
+
+// Texts in every place a line can come from: the root's text, a word in bold inside a line, a hidden
+// element, table cells, a line with wide spaces around it, a line without any word; the button adds a
+// line when it is clicked.
+const char kShownPage[] = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Shown</title></head><body>
+<p>Thank you for visiting</p>
+<p>Entries are <b>added</b> daily</p>
+<div hidden>Already listed<br>second hidden line</div>
+<table><tr><td>Status</td><td>Submitted</td></tr></table>
+<p>&#x3000;Thanks for coming&#x3000;</p>
+<p>Plain line</p>
+<input type="button" name="go" value="Go" onclick="document.body.insertAdjacentHTML('beforeend', '<p>Thank you after the click</p>')">
+</body></html>)HTML";
 
 const char kDialogPage[] = R"(<html><head><title>Dialogs</title></head><body><p>Dialogs</p><script>
   var c, p;
@@ -85,6 +100,7 @@ protected:
         s.Get("/form", [](const httplib::Request&, httplib::Response& res) { res.set_content(kFormPage, "text/html"); });
         s.Get("/dialogs", [](const httplib::Request&, httplib::Response& res) { res.set_content(kDialogPage, "text/html"); });
         s.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content(kTextPage, "text/html"); });
+        s.Get("/shown", [](const httplib::Request&, httplib::Response& res) { res.set_content(kShownPage, "text/html"); });
         s.Get("/page", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("<html><head><title>Page " + req.get_param_value("n") + "</title></head><body>Page</body></html>",
                             "text/html");
@@ -234,12 +250,12 @@ protected:
         return snapshot;
     }
 
-    ApplyResult Apply(const CPageSnapshot& snapshot)
+    ApplyResult Apply(const CPageSnapshot& snapshot, const SnapshotTexts& lines = SnapshotTexts{})
     {
         bool finished = false, ok = false;
         ApplyResult result;
         std::string error;
-        m_browser->ApplyDecisions(snapshot, [&](bool k, const ApplyResult& r, const std::string& e) {
+        m_browser->ApplyDecisions(snapshot, lines, [&](bool k, const ApplyResult& r, const std::string& e) {
             finished = true;
             ok = k;
             result = r;
@@ -427,6 +443,48 @@ TEST_P(BrowserAdapterTest, ChangedPageGetsNoValueInTheWrongField)
     const ApplyResult stale = Apply(s);
     EXPECT_TRUE(stale.stale);
     EXPECT_EQ(stale.applied, 0);
+}
+
+TEST_P(BrowserAdapterTest, ApplyReadsThePagesLinesBeforeItsClick)
+{
+    const std::vector<std::vector<std::string>> phrases = {{"THANK"}, {"ADDED"}, {"ALREADY"}, {"404", "SUBMITTED"}};
+    // Any one phrase of an alternative keeps a line ("Submitted" without "404").
+    const std::vector<std::string> withWords = {"Thank you for visiting", "Entries are added daily", "added",
+                                                "Already listed", "Submitted", "Thanks for coming"};
+    std::vector<std::string> every = withWords;
+    every.insert(every.end(), {"Plain line", "second hidden line"});
+    const struct {
+        const char* name;
+        SnapshotTexts lines;
+        bool click;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"answers", {SnapshotTexts::Scope::Answers, phrases}, true, withWords,
+         {"Plain line", "second hidden line", "Thank you after the click", ""}},
+        {"all", {SnapshotTexts::Scope::All, {}}, true, every, {"Thank you after the click", ""}},
+        {"none", {}, true, {}, every},
+        {"noclick", {SnapshotTexts::Scope::All, {}}, false, {}, every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("/shown");
+        CPageSnapshot s = Snapshot(false);
+        ByName(s, "go")->SetValue("Go");
+        if (c.click)
+            ByName(s, "go")->Click();
+        const ApplyResult r = Apply(s, c.lines);
+        EXPECT_EQ(r.clicked, c.click);
+        const std::set<std::string> lines(r.lines.begin(), r.lines.end());
+        EXPECT_EQ(lines.size(), r.lines.size());   // each once
+        for (const std::string& expected : c.present)
+            EXPECT_TRUE(lines.count(expected)) << expected;
+        for (const std::string& unexpected : c.absent)
+            EXPECT_FALSE(lines.count(unexpected)) << unexpected;
+        // The click was made after the lines were read.
+        EXPECT_EQ(Script("return String(document.body.innerText.includes('Thank you after the click'));"),
+                  c.click ? "true" : "false");
+    }
 }
 
 TEST_P(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)

@@ -307,6 +307,12 @@ TEST(PageSnapshot, ReadsTheApplyResult)
     EXPECT_EQ(r.applied, 3);
     EXPECT_EQ(r.skipped, 1);
     EXPECT_TRUE(r.clicked);
+    EXPECT_TRUE(r.lines.empty());
+    ASSERT_TRUE(ParseApplyResult(R"({"stale":false,"applied":1,"skipped":0,"clicked":true,"lines":["Thank you","a\u00e9"]})", r));
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"Thank you", "a\xC3\xA9"}));
+    EXPECT_FALSE(ParseApplyResult(R"({"stale":false,"applied":1,"skipped":0,"clicked":true,"lines":"Thank you"})", r));
+    EXPECT_FALSE(ParseApplyResult(R"({"stale":false,"applied":1,"skipped":0,"clicked":true,"lines":["a",1]})", r));
+    EXPECT_TRUE(r.lines.empty());
     EXPECT_FALSE(ParseApplyResult(R"({"stale":false,"applied":-3,"skipped":1,"clicked":true})", r));
     EXPECT_FALSE(ParseApplyResult(R"({"stale":"no","applied":3,"skipped":1,"clicked":true})", r));
     EXPECT_FALSE(ParseApplyResult(R"({"applied":3,"skipped":1,"clicked":true})", r));

@@ -62,17 +62,11 @@ private:
     std::string m_old;
 };
 
-// Runs `check` as a user who may read `folder` but not write it, and returns its result (0 for
-// success). Every folder from `root` down to `folder` becomes readable for others and `folder` itself
-// read-only. Permissions do not bind the superuser, so under it the check runs in a child process
-// that has become the user "nobody" (uid and gid 65534); 125 when that child cannot be made.
-inline int WithoutWriteRights(const std::string& root, const std::string& folder, const std::function<int()>& check)
+// Runs `check` as a user whom permissions bind, and returns its result (0 for success): the caller
+// itself, or under the superuser a child process that has become the user "nobody" (uid and gid
+// 65534); 125 when that child cannot be made.
+inline int AsBoundUser(const std::function<int()>& check)
 {
-    for (std::filesystem::path p = folder;; p = p.parent_path()) {
-        ::chmod(p.c_str(), p == folder ? 0555 : 0755);
-        if (p.string().size() <= root.size() || p == p.parent_path())
-            break;
-    }
     if (::geteuid() != 0)
         return check();
     const pid_t child = ::fork();
@@ -87,4 +81,16 @@ inline int WithoutWriteRights(const std::string& root, const std::string& folder
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return 126;
     return WEXITSTATUS(status);
+}
+
+// Runs `check` as a user who may read `folder` but not write it (AsBoundUser). Every folder from
+// `root` down to `folder` becomes readable for others and `folder` itself read-only.
+inline int WithoutWriteRights(const std::string& root, const std::string& folder, const std::function<int()>& check)
+{
+    for (std::filesystem::path p = folder;; p = p.parent_path()) {
+        ::chmod(p.c_str(), p == folder ? 0555 : 0755);
+        if (p.string().size() <= root.size() || p == p.parent_path())
+            break;
+    }
+    return AsBoundUser(check);
 }

@@ -176,6 +176,8 @@ public:
         bool hang = false;
         // When set, the answer is a redirect (status) to this address.
         std::string location;
+        // When set, the body is sent 2 bytes at a time with this pause between (until Release()).
+        std::chrono::milliseconds trickle{0};
     };
 
     CTestUpdateServer()
@@ -277,6 +279,18 @@ private:
         res.status = r.status;
         if (!r.location.empty()) {
             res.set_redirect(r.location, r.status);
+            return;
+        }
+        if (r.trickle.count() > 0) {
+            auto body = std::make_shared<std::string>(r.body);
+            res.set_content_provider(body->size(), "application/octet-stream",
+                                     [this, body, pause = r.trickle](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::unique_lock<std::mutex> lock(m_mutex);
+                                         if (m_cond.wait_for(lock, pause, [this] { return m_released; }))
+                                             return false;
+                                         lock.unlock();
+                                         return sink.write(body->data() + offset, std::min<size_t>(2, body->size() - offset));
+                                     });
             return;
         }
         if (!r.hold) {

@@ -2,6 +2,7 @@
 #include "VersionStamp.h"
 #include "core/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/ClosedLoopbackPort.h"
 #include "updater/UpdateEvents.h"
 #include "updater/UpdateThread.h"
 #include "updater/UpdaterConfig.h"
@@ -83,19 +84,6 @@ private:
     std::vector<std::pair<unsigned, uintptr_t>> m_posted;
     std::vector<std::string> m_questions;
 };
-
-int ClosedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
 
 const mode_t kModes[3] = {0755, 0750, 0700};
 
@@ -363,8 +351,10 @@ TEST_F(UpdateRunTest, RunsThatReplaceNothing)
 
 TEST_F(UpdateRunTest, NoServer)
 {
+    ClosedLoopbackPort closed;
+    ASSERT_NE(closed.Port(), 0);
     UPDATERCONFIG config = Config();
-    config.serverBase = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    config.serverBase = "http://127.0.0.1:" + std::to_string(closed.Port());
     EXPECT_EQ(Run(config), UPDATE_NO_REQUEST);
     config.serverBase = "ftp://127.0.0.1:21";
     EXPECT_EQ(Run(config), UPDATE_NO_REQUEST);
@@ -395,6 +385,22 @@ TEST_F(UpdateRunTest, DownloadThatStalls)
     m_server.Set("/update/halvyn.cab", r);
     UPDATERCONFIG config = Config();
     config.timeouts.stall = std::chrono::milliseconds(200);
+    EXPECT_EQ(Run(config), UPDATE_DOWNLOAD_FAILED);
+    m_server.Release();
+    ExpectUntouched();
+}
+
+// A body sent a few bytes at a time, never slow enough to stall, is given up after the overall time-out.
+TEST_F(UpdateRunTest, DownloadThatTrickles)
+{
+    std::string package = NewPackage();
+    Publish(package);
+    CTestUpdateServer::Resource r;
+    r.body = package;
+    r.trickle = std::chrono::milliseconds(20);
+    m_server.Set("/update/halvyn.cab", r);
+    UPDATERCONFIG config = Config();
+    config.timeouts.total = std::chrono::milliseconds(300);
     EXPECT_EQ(Run(config), UPDATE_DOWNLOAD_FAILED);
     m_server.Release();
     ExpectUntouched();

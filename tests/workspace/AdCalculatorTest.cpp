@@ -61,8 +61,14 @@ const Case kCases[] = {
      {{1000, "0.5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}, {1000, "0"}}, {{1008, ""}, {1005, ""}}},
     {"ROI: 0 spend over 0 price is no number either", CalcPage::ROI,
      {{1001, "5"}, {1002, "65"}, {1009, "0"}, {1000, "0.00"}}, {{1008, ""}, {1005, ""}}},
-    {"ROI: a price that is no number reads as 0", CalcPage::ROI,
+    {"ROI: a price that is no number gives no result", CalcPage::ROI,
      {{1001, "5"}, {1002, "65"}, {1009, "100"}, {1000, "abc"}}, {{1008, ""}, {1005, ""}}},
+    {"ROI: a price of 1.5", CalcPage::ROI,
+     {{1001, "5"}, {1002, "65"}, {1009, "100"}, {1000, "1.5"}}, {{1008, "216.67"}, {1005, "116.67"}}},
+    {"ROI: \"1,5\" is no number, not the price of 1", CalcPage::ROI,
+     {{1001, "5"}, {1002, "65"}, {1009, "100"}, {1000, "1,5"}}, {{1008, ""}, {1005, ""}}},
+    {"ROI: an input typed on into no number empties the results", CalcPage::ROI,
+     {{1000, "0.5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}, {1009, "100 $"}}, {{1008, ""}, {1005, ""}}},
     {"ROI: a change of a result computes nothing", CalcPage::ROI,
      {{1000, "0.5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}, {1008, "1"}}, {{1008, "1"}, {1005, "550.00"}}},
     {"ROI: results too large for a number stay empty", CalcPage::ROI,
@@ -71,6 +77,8 @@ const Case kCases[] = {
      {{1000, "5"}, {1001, "60"}, {1002, "50"}}, {{1009, "1.50"}}},
     {"CPC: clearing the conversion computes with 0", CalcPage::CPC,
      {{1000, "5"}, {1001, "60"}, {1002, "50"}, {1000, ""}}, {{1009, "0.00"}}},
+    {"CPC: a percentage with its sign is no number", CalcPage::CPC,
+     {{1000, "5"}, {1001, "60"}, {1002, "50%"}}, {{1009, ""}}},
     {"CPC: nothing while an other input is empty", CalcPage::CPC,
      {{1000, "5"}, {1002, "50"}}, {{1009, ""}}},
     {"CPC: an exact half rounds as %.2f does", CalcPage::CPC,
@@ -81,6 +89,10 @@ const Case kCases[] = {
      {{1000, "10"}, {1001, "5"}, {1001, "0"}}, {{1002, ""}}},
     {"CPM: a cleared click ratio reads as 0", CalcPage::CPM,
      {{1000, "10"}, {1001, "5"}, {1001, ""}}, {{1002, ""}}},
+    {"CPM: blanks around a number are no part of it", CalcPage::CPM,
+     {{1000, " 10 "}, {1001, "\t5"}}, {{1002, "0.20"}}},
+    {"CPM: a ratio in two parts is no number", CalcPage::CPM,
+     {{1000, "10"}, {1001, "5"}, {1001, "5 5"}}, {{1002, ""}}},
     {"CPM: no impressions cost nothing", CalcPage::CPM,
      {{1001, "5"}, {1000, "0"}}, {{1002, "0.00"}}},
     {"CPM: clearing the price computes with 0; a ratio then waits for a price", CalcPage::CPM,
@@ -95,15 +107,22 @@ TEST(AdCalculator, InputsGiveTheirResults)
     }
 }
 
-TEST(AdCalculator, NumbersAreReadAsTheLeadingDecimalNumber)
+TEST(AdCalculator, NumbersAreReadOnlyFromTextsThatAreWhollyANumber)
 {
+    const double none = std::numeric_limits<double>::quiet_NaN();
     const std::pair<const char*, double> cases[] = {
-        {"0.5", 0.5},  {" \t12abc", 12}, {"+3", 3},  {"-2.5", -2.5}, {".5", 0.5},  {"1e2", 100},
-        {"7.", 7},     {"", 0},          {"abc", 0}, {"-", 0},       {".", 0},     {"inf", 0},
-        {"nan", 0},    {"0x10", 0},      {"0,5", 0}, {"1,5", 1},     {"$3", 0},    {"1e999", HUGE_VAL},
+        {"0.5", 0.5}, {" \t12 ", 12}, {"+3", 3},    {"-2.5", -2.5}, {".5", 0.5},   {"1e2", 100},  {"7.", 7},
+        {"2E-1", 0.2}, {"", 0},        {" ", none},  {"12abc", none}, {"abc", none}, {"-", none},  {".", none},
+        {"inf", none}, {"nan", none},  {"0x10", none}, {"0,5", none}, {"1,5", none}, {"$3", none}, {"1e", none},
+        {"1e+", none}, {"1 2", none},  {"1..2", none}, {"--1", none}, {"1e999", HUGE_VAL},
     };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(ReadLeadingNumber(text), value) << '"' << text << '"';
+    for (const auto& [text, value] : cases) {
+        const double read = ReadFieldNumber(text);
+        if (std::isnan(value))
+            EXPECT_TRUE(std::isnan(read)) << '"' << text << "\" read as " << read;
+        else
+            EXPECT_EQ(read, value) << '"' << text << '"';
+    }
 }
 
 TEST(AdCalculator, ResultsAreWrittenAsTwoDecimalsOrLeftEmpty)
@@ -139,8 +158,8 @@ TEST(AdCalculator, AGermanLocaleChangesNoNumber)
     EXPECT_EQ(Type(CalcPage::ROI, {{1000, "0.5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}}),
               (Results{{1008, "650.00"}, {1005, "550.00"}}));
     EXPECT_EQ(Type(CalcPage::CPM, {{1000, "12.5"}, {1001, "2.5"}}), (Results{{1002, "0.50"}}));
-    // A decimal comma is no part of a number: "0,5" is 0 here as everywhere.
-    EXPECT_EQ(ReadLeadingNumber("0,5"), 0.0);
+    // A decimal comma is no part of a number: "0,5" is no number here as everywhere.
+    EXPECT_TRUE(std::isnan(ReadFieldNumber("0,5")));
     EXPECT_EQ(Type(CalcPage::ROI, {{1000, "0,5"}, {1001, "5"}, {1002, "65"}, {1009, "100"}}),
               (Results{{1008, ""}, {1005, ""}}));
     EXPECT_EQ(FormatResult(1234.5), "1234.50");

@@ -6,6 +6,8 @@
 #include "core/Rc4.h"
 #include "core/quillmark/Settings.h"
 #include "core/TextUtil.h"
+#include "platform/AtomicFile.h"
+#include "platform/SettingsStore.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedWebProcess.h"
 #include "workspace/CommandIds.h"
@@ -26,8 +28,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,8 +250,92 @@ TEST_F(QuillmarkRun, VanishedRememberedProjectFallsBackToANewProject)
     DialogAnswerer answers(DetailsThen(WebsiteDetails(), &detailsDialogs));
     ASSERT_TRUE(StartProgram());
     EXPECT_EQ(detailsDialogs, 1);
-    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document."});
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document.\n" + TestFolder() + "/moved-away.qmk"});
     EXPECT_EQ(SiteList()->GetItemCount(), 339);
+}
+
+TEST_F(QuillmarkRun, AProjectOnTheCommandLineThatCannotBeOpenedGivesANewProject)
+{
+    std::vector<unsigned char> noise(4096);
+    std::mt19937 random(5);
+    for (unsigned char& b : noise)
+        b = static_cast<unsigned char>(random());
+    const std::string broken = TestFolder() + "/broken-arg.qmk";
+    WriteBytes(broken, noise);
+    const std::string pipe = TestFolder() + "/pipe-arg.qmk";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string missing = TestFolder() + "/missing-arg.qmk";
+
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {broken, "Data error!"},
+        {missing, "Failed to open document.\n" + missing},
+        {pipe, "Failed to open document.\n" + pipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        BeginNewRun(true);
+        int detailsDialogs = 0;
+        {
+            DialogAnswerer answers(DetailsThen(WebsiteDetails(), &detailsDialogs));
+            ASSERT_TRUE(StartProgram({c.path}));
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(detailsDialogs, 1);
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_TRUE(Frame()->IsShown());
+        EXPECT_EQ(SiteList()->GetItemCount(), 339);
+        EXPECT_TRUE(Doc()->GetFilename().empty());
+        EXPECT_STREQ(g_appData.m_szUserFile, "");
+        ASSERT_TRUE(QuitProgram());
+    }
+}
+
+TEST_F(QuillmarkRun, DamagedSettingsAreKeptAsideAndTheProgramStartsWithNewOnes)
+{
+    // Settings that name a saved project, as a previous run leaves them.
+    StartNewProject();
+    const std::string project = TestFolder() + "/damaged-settings.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
+    ASSERT_TRUE(QuitProgram());
+    const std::string value = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark") + "/sysdata";
+    std::vector<unsigned char> saved;
+    ASSERT_TRUE(ReadWholeFile(value, saved));
+    std::vector<unsigned char> flipped = saved;
+    flipped[8] ^= 0x01;  // one byte changed
+
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "one byte changed");
+        std::filesystem::remove(value);
+        std::filesystem::remove(value + ".unreadable");
+        if (pipe)
+            ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
+        else
+            WriteBytes(value, flipped);
+        BeginNewRun(false);
+        int detailsDialogs = 0;
+        {
+            DialogAnswerer answers(DetailsThen(WebsiteDetails(), &detailsDialogs));
+            ASSERT_TRUE(StartProgram());
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"The settings could not be read. They were kept as " + value +
+                                                               ".unreadable, and new settings were made."});
+        // The remembered project went with the damaged value: a new project starts.
+        EXPECT_EQ(detailsDialogs, 1);
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_TRUE(Frame()->IsShown());
+        EXPECT_EQ(SiteList()->GetItemCount(), 339);
+        if (pipe) {
+            EXPECT_EQ(std::filesystem::status(value + ".unreadable").type(), std::filesystem::file_type::fifo);
+        } else {
+            std::vector<unsigned char> kept;
+            ASSERT_TRUE(ReadWholeFile(value + ".unreadable", kept));
+            EXPECT_EQ(kept, flipped);
+        }
+        ASSERT_TRUE(QuitProgram());
+    }
 }
 
 TEST_F(QuillmarkRun, RememberedProjectWinsOverTheCommandLine)
@@ -459,7 +547,7 @@ TEST_F(QuillmarkRun, RecentFileMenuOpensProjectsAndDropsVanishedOnes)
     // An entry whose file has gone is dropped with a message; the open project stays.
     std::remove(second.c_str());
     SendCommand(wxID_FILE2);
-    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document."});
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to open document.\n" + second});
     EXPECT_EQ(App().GetDocManager()->GetHistoryFilesCount(), 1u);
     EXPECT_EQ(project->FindChildItem(wxID_FILE2), nullptr);
     EXPECT_EQ(Doc()->GetFilename().utf8_string(), first);
@@ -532,6 +620,29 @@ TEST_F(QuillmarkRun, BrokenFilesOpenedThroughTheDocumentLeaveTheProjectWhole)
     std::vector<unsigned char> after(goodBytes.size());
     std::ifstream(good, std::ios::binary).read(reinterpret_cast<char*>(after.data()), after.size());
     EXPECT_EQ(after, goodBytes);
+}
+
+// A project file the user made read-only is not replaced: the save fails with its message and the
+// file keeps its bytes and its mode.
+TEST_F(QuillmarkRun, SaveOverAReadOnlyProjectFails)
+{
+    StartNewProject();
+    const std::string path = TestFolder() + "/read-only.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(path)));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Failed to save document."});
+    EXPECT_TRUE(Doc()->IsModified());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(QuillmarkRun, SaveAsOfABareNameAddsTheProjectExtension)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -81,8 +83,13 @@ TEST_F(CalculatorDlgTest, OneDialogIsReusedWhileOpenAndClosesWithTheMainWindow)
     PressButton(dialog, wxID_CANCEL);
     ASSERT_TRUE(PumpUntil([&] { return wxTopLevelWindows.size() == 1; }, 10s));
 
-    // Left open, it goes with the main window.
-    ASSERT_NE(Open(), nullptr);
+    // Left open, it goes with the main window, though it is a window of its own that the window
+    // manager minimises alone: it is not transient for the main window.
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetParent(), Frame());
+    EXPECT_TRUE(dialog->HasFlag(wxMINIMIZE_BOX));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog->GetHandle())), nullptr);
     EXPECT_EQ(wxTopLevelWindows.size(), 2u);
     ASSERT_TRUE(QuitProgram());
     EXPECT_TRUE(wxTopLevelWindows.empty());
@@ -105,6 +112,13 @@ TEST_F(CalculatorDlgTest, FieldsComputeAsTheyChange)
     Type(roi, 1000, "0");
     EXPECT_EQ(Text(roi, 1008), "");
     EXPECT_EQ(Text(roi, 1005), "");
+    // A price with a decimal comma is no number: no result, rather than the ROI of a price of 1.
+    Type(roi, 1000, "1.5");
+    EXPECT_EQ(Text(roi, 1008), "216.67");
+    Type(roi, 1000, "1,5");
+    EXPECT_EQ(Text(roi, 1008), "");
+    EXPECT_EQ(Text(roi, 1005), "");
+    EXPECT_EQ(Text(roi, 1000), "1,5");
 
     CCalculatorPageView* cpc = dialog->GetPage(CalcPage::CPC);
     Type(cpc, 1000, "5");
@@ -144,6 +158,12 @@ TEST_F(CalculatorDlgTest, TheFocusedFieldShowsItsHelpText)
                 return label.Trim() == expected.Trim();
             };
             EXPECT_TRUE(PumpUntil(shown, 5s)) << page->GetHelp()->GetLabel();
+            // Read in full: the help area is at least as large as its wrapped text.
+            wxStaticText* area = page->GetHelp();
+            area->InvalidateBestSize();
+            const wxSize needed = area->GetBestSize();
+            EXPECT_GE(area->GetSize().x, needed.x);
+            EXPECT_GE(area->GetSize().y, needed.y);
         }
     }
     EXPECT_EQ(g_appData.m_strCalcHelp[4], "The return on your advertising campaign investment in dollars. ");

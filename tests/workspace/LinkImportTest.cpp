@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -70,11 +74,32 @@ TEST(LinkImport, FilesThatCannotBeReadAndReadOnlyFiles)
     std::vector<std::string> links;
     EXPECT_FALSE(ReadLinkImportFile(dir / "missing.txt", links));
     EXPECT_FALSE(ReadLinkImportFile(dir.Path(), links));  // a folder
+    EXPECT_FALSE(ReadLinkImportFile("/dev/zero", links));  // a device that never ends
     const std::string readOnly = dir / "read-only.txt";
     std::ofstream(readOnly) << "http://read.only.test/\n";
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     ASSERT_TRUE(ReadLinkImportFile(readOnly, links));
     EXPECT_EQ(links, std::vector<std::string>{"http://read.only.test/"});
+}
+
+// A named pipe that no program writes to: opening it for reading would wait for a writer for good.
+TEST(LinkImport, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const std::string pipe = dir / "links.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::string> links;
+    auto reading = std::async(std::launch::async, [&] { return ReadLinkImportFile(pipe, links); });
+    // A safety net against a hang, not a timed check: a reader still waiting is released by a writer
+    // that opens and closes the pipe, and the case fails.
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the import waits for a writer";
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_FALSE(reading.get());
+    EXPECT_TRUE(links.empty());
 }
 
 }  // namespace

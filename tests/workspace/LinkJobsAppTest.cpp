@@ -7,6 +7,7 @@
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
 #include "core/quillmark/QuillmarkQueries.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
 #include "workspace/CommandIds.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -175,7 +177,9 @@ TEST_F(LinkJobs, SearchFillsTheLinkListOnceFromBothEnginesThenChecksUpdateTheRow
                                                    "http://gamma.links.invalid/"}));
     EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
 
-    // Found links have their rank; "Get All" adds the e-mail addresses (their hosts do not resolve).
+    // Found links have their rank; "Get All" adds the e-mail addresses (their hosts do not resolve),
+    // shown once their column is.
+    LinkList()->ToggleColumn(CLinkListView::COL_EMAIL);
     SendCommand(ID_LINKS_GET_ALL);
     ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Update complete!"});
@@ -249,6 +253,30 @@ TEST_F(LinkJobs, LinksReportIsWrittenAndOpened)
     EXPECT_NE(text.str().find("<a href=\"http://gamma.links.invalid/\">"), std::string::npos);
 }
 
+// As the other reports: a file that cannot be written says so and opens nothing; a report that no
+// application opens says where it was saved.
+TEST_F(LinkJobs, LinksReportThatCannotBeWrittenOrOpenedSaysSo)
+{
+    SearchLinks();
+    Frame()->StartLinksReport(TestFolder() + "/no-such-folder/links.html");
+    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
+    std::vector<std::string> messages = RecordedMessages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "Create file error!"}));
+    EXPECT_TRUE(RecordedOpens().empty());
+
+    RecordedMessages().clear();
+    const std::string path = TestFolder() + "/unopened-links.html";
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    Frame()->StartLinksReport(path);
+    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
+    SetExternalLauncher(previous);
+    messages = RecordedMessages();
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "The report was saved as \"" + path +
+                                                                         "\", but no application could open it."}));
+}
+
 TEST_F(LinkJobs, PageRankUpdateOfTheSites)
 {
     // A project of the first twenty sites keeps the run short.
@@ -263,12 +291,21 @@ TEST_F(LinkJobs, PageRankUpdateOfTheSites)
     SendCommand(ID_PAGERANK_START);
     EXPECT_FALSE(IsCommandEnabled(ID_PAGERANK_START));
     EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_STOP));
-    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    // Saves while the worker runs read every site's rank, as the list does.
+    const wxString path = wxString::FromUTF8(TestFolder() + "/ranks.qmk");
+    bool saved = true;
+    ASSERT_TRUE(PumpUntil([&] {
+        saved = Doc()->OnSaveDocument(path) && saved;
+        return MessageShown();
+    }));
+    EXPECT_TRUE(saved);
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Page Rank update finished!"});
     EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_START));
     EXPECT_EQ(m_services.RankRequests(), 20);
     for (long row = 0; row < SiteList()->GetItemCount(); ++row)
         ASSERT_EQ(SiteList()->GetItemText(row, CQuillmarkView::COL_RANK), "4") << row;
+    for (const SEARCHENGINE* site : g_appData.m_arrEngines)
+        ASSERT_EQ(site->rank, 4) << site->szname;
 }
 
 TEST_F(LinkJobs, StopUpdateEndsTheRankUpdate)

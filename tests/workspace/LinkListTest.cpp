@@ -3,6 +3,9 @@
 
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/support/FileDialogProbe.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ScreenPixels.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
@@ -22,13 +25,18 @@
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,8 +173,11 @@ TEST_F(LinkListTest, ColumnsRowsAndTheColumnChooser)
         EXPECT_EQ(list->IsColumnShown(col), widths[col] > 0) << col;
     }
     EXPECT_EQ(Column(CLinkListView::COL_RANK), (std::vector<std::string>{"-", "4"}));
-    EXPECT_EQ(Cell(0, CLinkListView::COL_IP), "10.0.0.1");
-    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "a@a.test");
+    // Hidden columns' cells are blank; the list still stands for the records' texts.
+    EXPECT_EQ(Cell(0, CLinkListView::COL_IP), "");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_IP), "10.0.0.1");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_EMAIL), "a@a.test");
+    EXPECT_EQ(list->FindItem("10.0.0.1", true, true, true, false), 0);
 
     // The chooser's entries: one per column, checked when shown.
     std::unique_ptr<wxMenu> menu(list->BuildContextMenu());
@@ -195,6 +206,40 @@ TEST_F(LinkListTest, ColumnsRowsAndTheColumnChooser)
         list->GetEventHandler()->ProcessEvent(drag);
         EXPECT_EQ(drag.IsAllowed(), list->IsColumnShown(col)) << col;
     }
+}
+
+// A hidden column draws nothing: on screen, the edge between the address and the rank of a row with a
+// title looks as it does in a row without one, until the chooser shows the titles again.
+TEST_F(LinkListTest, AHiddenColumnDrawsNothing)
+{
+    // The first row may carry the list's focus frame; the rows compared are the others.
+    UseLinks({{"http://first.test/"}, {"http://a.test/", "A title that is long", 2}, {"http://b.test/", "", 3},
+              {"http://c.test/", "Wide title WWWWWWWW", 4}});
+    ASSERT_FALSE(list->IsColumnShown(CLinkListView::COL_TITLE));
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    // The strip either side of the edge where the hidden column lies, inside the row.
+    auto edge = [&](long row) {
+        list->Refresh();
+        list->Update();
+        PumpPending();
+        wxRect cell;
+        EXPECT_TRUE(list->GetSubItemRect(row, CLinkListView::COL_RANK, cell));
+        const wxPoint corner = list->ItemPointToScreen(cell.GetPosition());
+        return ScreenPixels(wxRect(corner.x - 6, corner.y + 1, 12, cell.height - 2));
+    };
+    const std::vector<uint32_t> plain = edge(2);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(edge(1), plain);
+    EXPECT_EQ(edge(3), plain);
+
+    // Shown, the titles are there; hidden again, they are gone from the screen.
+    list->ToggleColumn(CLinkListView::COL_TITLE);
+    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "A title that is long");
+    EXPECT_EQ(Cell(3, CLinkListView::COL_TITLE), "Wide title WWWWWWWW");
+    list->ToggleColumn(CLinkListView::COL_TITLE);
+    EXPECT_EQ(edge(1), plain);
+    EXPECT_EQ(edge(3), plain);
 }
 
 TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
@@ -260,8 +305,8 @@ TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
     EXPECT_STREQ(old->m_szlinktext, "Renamed");
     EXPECT_STREQ(old->m_status, "checked");
     EXPECT_EQ(old->m_addtime, 1234);
-    EXPECT_EQ(Cell(0, CLinkListView::COL_TITLE), "Renamed");
-    EXPECT_EQ(Cell(0, CLinkListView::COL_EMAIL), "web@old.test");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_TITLE), "Renamed");
+    EXPECT_EQ(list->CellText(0, CLinkListView::COL_EMAIL), "web@old.test");
     EXPECT_TRUE(Doc()->IsModified());
 
     // Edit with nothing selected does nothing.
@@ -399,6 +444,94 @@ TEST_F(LinkListTest, ClicksShowLinksInTheBrowserPane)
     EXPECT_EQ(pane->GetTabCount(), 2);
 }
 
+// Shift+click with the real mouse selects from the row clicked last, also when that click only brought
+// forward the tab that showed its page; Delete then removes exactly those links.
+TEST_F(LinkListTest, ShiftClickSelectsFromTheRowClickedLastAndDeleteTakesThatRange)
+{
+    engine_test::FixtureServer server;
+    std::vector<TestLink> links;
+    for (int i = 0; i < 6; ++i)
+        links.emplace_back(server.Url("/form/" + std::to_string(i)));
+    UseLinks(links);
+    // Two tabs show the pages of rows 1 and 3.
+    CBrowseView* pane = Frame()->GetBrowseView();
+    Frame()->OpenPageInBrowser(links[1].url, true);
+    Frame()->OpenPageInBrowser(links[3].url, true);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetView(0)->m_strCurrentURL == links[1].url &&
+                                       pane->GetView(1)->m_strCurrentURL == links[3].url; },
+                          std::chrono::seconds(20)));
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    int clicks = 0;
+    auto click = [&](long row, int modifiers) {
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(row, rect));
+        // Alternate points, so that no two clicks make a double-click.
+        const int x = ++clicks % 2 ? 20 : 60;
+        ClickWithModifiers(list->ItemPointToScreen(rect.GetPosition() + wxPoint(x, rect.height / 2)), modifiers);
+    };
+    auto selectedBecomes = [&](const std::vector<long>& rows) {
+        return PumpUntil([&] { return list->SelectedRows() == rows; }, std::chrono::seconds(10));
+    };
+
+    // Row 3's page is shown: the click brings its tab forward and selects nothing, but it is the row
+    // clicked last.
+    click(3, wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetSelectedView() == pane->GetView(1); }, std::chrono::seconds(10)));
+    click(5, wxMOD_SHIFT);
+    EXPECT_TRUE(selectedBecomes({3, 4, 5})) << ::testing::PrintToString(list->SelectedRows());
+    click(1, wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetSelectedView() == pane->GetView(0); }, std::chrono::seconds(10)));
+    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{3, 4, 5}));
+    click(2, wxMOD_SHIFT);
+    EXPECT_TRUE(selectedBecomes({1, 2})) << ::testing::PrintToString(list->SelectedRows());
+
+    SendCommand(ID_LINK_DELETE);
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[3].url, links[4].url, links[5].url}));
+}
+
+// "Open in new window" chosen from the real context menu: the page opens in a new tab and the link list
+// stays the view that the list commands act on, as after a click.
+TEST_F(LinkListTest, OpenInNewWindowFromTheContextMenuKeepsTheListActive)
+{
+    engine_test::FixtureServer server;
+    UseLinks({{server.Url("/form/first")}, {server.Url("/form/second")}});
+    CBrowseView* pane = Frame()->GetBrowseView();
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    wxUIActionSimulator input;
+    // The sixth entry is "Open in new window"; the keyboard picks it once the menu is up, counting from
+    // the first entry whichever one the pointer is on.
+    list->Bind(wxEVT_MENU_OPEN, [&input](wxMenuEvent& event) {
+        event.Skip();
+        if (event.IsPopup())
+            wxTheApp->CallAfter([&input] {
+                input.Char(WXK_HOME);
+                for (int i = 0; i < 5; ++i)
+                    input.Char(WXK_DOWN);
+                input.Char(WXK_RETURN);
+            });
+    });
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(1, rect));
+    input.MouseMove(list->ItemPointToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetTabCount() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetView(0)->m_strCurrentURL == server.Url("/form/second"); },
+                          std::chrono::seconds(20)));
+    PumpPending();
+    EXPECT_EQ(Frame()->GetActiveView(), list);
+    for (int id : {int(wxID_PRINT), int(ID_UP), int(ID_DOWN), int(ID_EDIT_SELECTALL)})
+        EXPECT_TRUE(IsCommandEnabled(id)) << id;
+    // Down goes on walking the list.
+    SendCommand(ID_DOWN);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{1});
+    SendCommand(ID_UP);
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{0});
+}
+
 TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
 {
     UseLinks({{"http://b.test/", "", 1}, {"http://a.test/", "", 2}});
@@ -425,7 +558,8 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     EXPECT_FALSE(Doc()->IsModified());
 
     // After sorting, b's row is no longer at b's index 0: the update still finds it by its record.
-    list->ToggleColumn(CLinkListView::COL_IP);
+    for (int col : {int(CLinkListView::COL_TITLE), int(CLinkListView::COL_EMAIL), int(CLinkListView::COL_IP)})
+        list->ToggleColumn(col);
     SortBy(CLinkListView::COL_URL);
     ASSERT_EQ(list->RowLink(1), b);
     {
@@ -471,8 +605,14 @@ TEST_F(LinkListTest, ImportFromATextFile)
     list->OnOpenInBrowser();
     EXPECT_TRUE(RecordedOpens().empty());
 
-    list->ImportLinksFromFile(TestFolder() + "/no-such-file.txt");
-    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "});
+    // A missing file, a folder and a named pipe nobody writes to: each says so at once.
+    const std::string pipe = TestFolder() + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {TestFolder() + "/no-such-file.txt", TestFolder(), pipe}) {
+        RecordedMessages().clear();
+        list->ImportLinksFromFile(path);
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "}) << path;
+    }
     EXPECT_EQ(list->GetItemCount(), 12);
 }
 
@@ -487,12 +627,19 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
     Frame()->GetItemView()->SelectTab("Search Engine Submit");
     Frame()->SetActiveView(SiteList());
 
-    auto answerWith = [](const std::string& path) {
-        return [path](wxDialog* dialog) {
+    // Each dialog's filters, as its file chooser shows and applies them: in any letter case.
+    std::vector<std::string> filterNames;
+    std::vector<std::vector<bool>> shown;
+    const std::vector<std::string> probes = {"links.txt", "LINKS.TXT", "Links.Txt", "links.htm", "links.Xml",
+                                             "links.xlsx", "links.txt.bak", "links"};
+    auto answerWith = [&](const std::string& path) {
+        return [&, path](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
             EXPECT_NE(files, nullptr);
             if (!files)
                 return int(wxID_CANCEL);
+            filterNames = FilterNames(*files);
+            shown = FiltersShowing(*files, probes);
             files->SetPath(wxString::FromUTF8(path));
             return int(wxID_OK);
         };
@@ -503,12 +650,20 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
         SendCommand(ID_IMPORT_LINKS);
     }
     ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(filterNames, std::vector<std::string>{"TEXT (*.TXT)"});
+    EXPECT_EQ(shown, (std::vector<std::vector<bool>>{{true, true, true, false, false, false, false, false}}));
     const std::string target = TestFolder() + "/links.csv";
     {
         DialogAnswerer answers(answerWith(target));
         EXPECT_TRUE(IsCommandEnabled(ID_OUTPUT_LINKS));
         SendCommand(ID_OUTPUT_LINKS);
     }
+    EXPECT_EQ(filterNames, (std::vector<std::string>{"TXT File (*.TXT)", "HTML File (*.HTM)", "XML File (*.XML)",
+                                                     "Excel File (*.XLSX)"}));
+    EXPECT_EQ(shown, (std::vector<std::vector<bool>>{{true, true, true, false, false, false, false, false},
+                                                     {false, false, false, true, false, false, false, false},
+                                                     {false, false, false, false, true, false, false, false},
+                                                     {false, false, false, false, false, true, false, false}}));
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(ReadWholeFile(target, bytes));
     // The shown columns in index order, the rows as sorted; the imported row came last.
@@ -527,6 +682,76 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
     // An export that cannot be written.
     EXPECT_FALSE(list->OutputLinksToFile(source + "/links.xml"));
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
+}
+
+// The file type chosen in the save dialog decides the format of a name typed without a known
+// extension, and the name gets that type's extension; a known extension decides by itself.
+TEST_F(LinkListTest, OutputTakesTheChosenTypeForANameWithoutAKnownExtension)
+{
+    UseLinks({{"http://a.test/", "A", 2}});
+    const struct {
+        int type;  // the filter chosen: TXT, HTML, XML, Excel
+        const char* typed;
+        const char* written;
+        const char* starts;  // the written file's first bytes
+    } cases[] = {
+        {3, "links-nox", "links-nox.XLSX", "PK\x03\x04"},
+        {1, "links-nox", "links-nox.HTM", "<meta charset=\"utf-8\"><table border"},
+        {2, "links-nox", "links-nox.XML", "<?xml"},
+        {0, "links-nox", "links-nox.TXT", "Link URL,Rank\r\n"},
+        {3, "links.xml", "links.xml", "<?xml"},
+        {2, "links.Txt", "links.Txt", "Link URL,Rank\r\n"},
+        {0, "links.xlsx", "links.xlsx", "PK\x03\x04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.typed);
+        const std::string folder = TestFolder() + "/out-" + std::to_string(c.type) + "-" + c.typed;
+        std::filesystem::create_directories(folder);
+        {
+            DialogAnswerer answers([&](wxDialog* dialog) {
+                auto* files = dynamic_cast<wxFileDialog*>(dialog);
+                if (!files)
+                    return int(wxID_CANCEL);
+                files->SetFilterIndex(c.type);
+                files->SetPath(wxString::FromUTF8(folder + "/" + c.typed));
+                return int(wxID_OK);
+            });
+            SendCommand(ID_OUTPUT_LINKS);
+            EXPECT_EQ(answers.seen.size(), 1u);
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{c.written});
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(folder + "/" + c.written, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind(c.starts, 0), 0u);
+    }
+
+    // A file that only the added extension names: the dialog asked about the name as typed, so the
+    // export asks before replacing it.
+    const std::string old = TestFolder() + "/kept.XML";
+    std::ofstream(old) << "old";
+    for (int answer : {wxID_NO, wxID_YES}) {
+        std::vector<std::string> questions;
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                files->SetFilterIndex(2);
+                files->SetPath(wxString::FromUTF8(TestFolder() + "/kept"));
+                return int(wxID_OK);
+            }
+            if (auto* question = dynamic_cast<wxMessageDialog*>(dialog))
+                questions.push_back(question->GetMessage().utf8_string());
+            return answer;
+        });
+        SendCommand(ID_OUTPUT_LINKS);
+        EXPECT_EQ(questions, std::vector<std::string>{old + " already exists.\nDo you want to replace it?"});
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(ReadWholeFile(old, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind(answer == wxID_YES ? "<?xml" : "old", 0), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/kept"));
+    EXPECT_TRUE(RecordedMessages().empty());
 }
 
 TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)

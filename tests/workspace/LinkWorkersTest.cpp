@@ -1,5 +1,6 @@
 #include "workspace/LinkServices.h"
 #include "workspace/LinkWorkers.h"
+#include "core/PageRankUpdate.h"
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
@@ -9,11 +10,11 @@
 #include "platform/NotifyTarget.h"
 #include "tests/platform/TempDir.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RankService.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -54,40 +55,6 @@ private:
     std::vector<Posted> m_posts;
 };
 
-// Holds requests until released (at the latest when the test ends), to stand for a transfer that stalls.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_waiting;
-        m_cond.notify_all();
-        m_cond.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cond.notify_all();
-    }
-    bool IsOpen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_open;
-    }
-    void WaitForRequest()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, std::chrono::seconds(60), [this] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_open = false;
-    int m_waiting = 0;
-};
-
 class LinkWorkersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,26 +62,6 @@ protected:
         m_configHome = std::make_unique<ScopedConfigHome>(m_dir.Path());
         g_eventStop.Reset();
         auto& srv = m_server.Server();
-        // The rank service answers by the queried text: "rank-N" in it gives N, "broken" breaks off.
-        srv.Get("/tb/search", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string q = req.get_param_value("q");
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_rankQueries.push_back(q);
-            }
-            if (q.find("stall") != std::string::npos)
-                m_gate.Wait();
-            if (q.find("broken") != std::string::npos) {
-                res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
-                    sink.write("Rank_1:1:", 9);
-                    return false;
-                });
-                return;
-            }
-            const size_t at = q.find("rank-");
-            res.set_content(at == std::string::npos ? std::string("nothing") : "Rank_1:1:" + q.substr(at + 5, 1),
-                            "text/plain");
-        });
         // The web search marks the searched host up, as the result pages did.
         srv.Get("/search", [](const httplib::Request& req, httplib::Response& res) {
             const std::string host = req.get_param_value("q");
@@ -134,13 +81,13 @@ protected:
                 res.set_content("<a href=\"http://www.example.com\">no slash</a>", "text/html");
         });
         m_server.Start();
-        ASSERT_TRUE(SetPageRankEndpoint(m_server.Url("/tb/")));
+        ASSERT_TRUE(SetPageRankEndpoint(m_rank.Url()));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::WebSearch, m_server.Url("")));
     }
 
     void TearDown() override
     {
-        m_gate.Open();
+        m_rank.Release();
         CLinkWorkers::StopAll();
         g_eventStop.Reset();
         for (LINKINFO* link : g_appData.m_arrLinks)
@@ -174,18 +121,11 @@ protected:
         return site;
     }
 
-    std::vector<std::string> RankQueries()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_rankQueries;
-    }
 
     TempDir m_dir;
     std::unique_ptr<ScopedConfigHome> m_configHome;
     LoopbackServer m_server;
-    Gate m_gate;
-    std::mutex m_mutex;
-    std::vector<std::string> m_rankQueries;
+    RankService m_rank;
 };
 
 TEST_F(LinkWorkersTest, GetAllWritesChangedValuesAndPostsOncePerChangedLink)
@@ -245,11 +185,13 @@ TEST_F(LinkWorkersTest, AFailedRankQueryKeepsTheRankAndARankOfZeroIsWritten)
 {
     LINKINFO* broken = AddLink("http://127.0.0.1/broken/", 5);
     LINKINFO* zero = AddLink("http://127.0.0.1/rank-0/", 5);
+    LINKINFO* errorPage = AddLink("http://127.0.0.1/status-500/", 5);
     PostRecorder posts;
     LINKCHECKJOB job{0, 1, 0, posts.Id()};
     CheckLinksProc(&job, nullptr);
     EXPECT_EQ(broken->m_pagerank, 5);
     EXPECT_EQ(zero->m_pagerank, 0);
+    EXPECT_EQ(errorPage->m_pagerank, 5);
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].record, zero);
@@ -271,26 +213,35 @@ TEST_F(LinkWorkersTest, SiteRanksKeepFailedOnesAndEndWithDone)
     SEARCHENGINE* a = AddSite("http://rank-6.example.test/submit", 2);
     SEARCHENGINE* b = AddSite("http://broken.example.test/", 4);
     SEARCHENGINE* c = AddSite("http://rank-0.example.test/", 3);
+    SEARCHENGINE* d = AddSite("http://status-500.example.test/", 5);
     PostRecorder posts;
-    UpdateSitePageRanks(posts.Id(), nullptr);
-    EXPECT_EQ(a->rank, 6);
-    EXPECT_EQ(b->rank, 4);
-    EXPECT_EQ(c->rank, 0);
+    ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
+    CLinkWorkers::SiteRankUpdate().Join();
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, WM_ROW_UPDATED);
     EXPECT_EQ(got[0].record, a);
     EXPECT_EQ(got[1].record, c);
     EXPECT_EQ(got[1].index, 2);
     EXPECT_EQ(got[2].message, WM_RANK_UPDATE_DONE);
-    EXPECT_EQ(g_appData.m_bRankUpdating, 0);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 0);
+    // The list's handler takes each posted rank into its record on the UI thread.
+    EXPECT_EQ(a->rank, 2);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(CLinkWorkers::SiteRankUpdate().TakeRank(got[i].record));
+    EXPECT_EQ(a->rank, 6);
+    EXPECT_EQ(b->rank, 4);
+    EXPECT_EQ(c->rank, 0);
+    EXPECT_EQ(d->rank, 5);
     // The host alone is queried.
-    EXPECT_EQ(RankQueries().front(), "info:rank-6.example.test");
+    EXPECT_EQ(m_rank.Queries().front(), "info:rank-6.example.test");
 }
 
 TEST_F(LinkWorkersTest, AnEmptySiteListPostsOnlyDone)
 {
     PostRecorder posts;
-    UpdateSitePageRanks(posts.Id(), nullptr);
+    ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
+    CLinkWorkers::SiteRankUpdate().Join();
     const std::vector<Posted> got = posts.Posts();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, WM_RANK_UPDATE_DONE);
@@ -303,8 +254,10 @@ TEST_F(LinkWorkersTest, LinksReportStatesAndOpening)
     AddLink("http://nowhere.invalid/", -1);
     const std::string path = m_dir / "report.html";
     std::vector<std::string> opened;
-    CreateLinksReportProc(path, "http://www.example.com/", nullptr,
-                          [&](const std::string& p) { opened.push_back(p); });
+    CreateLinksReportProc(path, "http://www.example.com/", nullptr, [&](const std::string& p, bool written) {
+        if (written)
+            opened.push_back(p);
+    });
     ASSERT_EQ(opened, std::vector<std::string>{path});
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -321,17 +274,18 @@ TEST_F(LinkWorkersTest, LinksReportStatesAndOpening)
 TEST_F(LinkWorkersTest, AnEmptyLinkListGivesAReportWithTheHeaderOnly)
 {
     const std::string path = m_dir / "empty.html";
-    int opened = 0;
-    CreateLinksReportProc(path, "http://www.example.com/", nullptr, [&](const std::string&) { ++opened; });
-    EXPECT_EQ(opened, 1);
+    std::vector<std::pair<std::string, bool>> done;
+    auto record = [&](const std::string& p, bool written) { done.emplace_back(p, written); };
+    CreateLinksReportProc(path, "http://www.example.com/", nullptr, record);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("<td >State</td></tr>\r\n</TABLE>"), std::string::npos);
 
-    CreateLinksReportProc(m_dir / "no/such/folder.html", "http://www.example.com/", nullptr,
-                          [&](const std::string&) { ++opened; });
-    EXPECT_EQ(opened, 1);
+    // A report that cannot be written is handed over as such, for the window to say so.
+    const std::string unwritable = m_dir / "no/such/folder.html";
+    CreateLinksReportProc(unwritable, "http://www.example.com/", nullptr, record);
+    EXPECT_EQ(done, (std::vector<std::pair<std::string, bool>>{{path, true}, {unwritable, false}}));
 }
 
 TEST_F(LinkWorkersTest, StopAbandonsAStalledRankQueryAndEveryJobIsUncountedOnce)
@@ -343,12 +297,12 @@ TEST_F(LinkWorkersTest, StopAbandonsAStalledRankQueryAndEveryJobIsUncountedOnce)
     ASSERT_TRUE(CLinkWorkers::StartLinkChecks(LINKCHECKJOB{0, 1, 0, posts.Id()}));
     // Counted before its thread runs.
     EXPECT_EQ(RunningJobs(), before + 1);
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     g_eventStop.Set();
     CLinkWorkers::CancelDownloads();
     CLinkWorkers::StopAll();
     // The stalled answer never came: the worker gave it up.
-    EXPECT_FALSE(m_gate.IsOpen());
+    EXPECT_EQ(m_rank.HeldToTheEnd(), 0);
     EXPECT_EQ(RunningJobs(), before);
     EXPECT_EQ(CLinkWorkers::Count(), 0);
     EXPECT_EQ(g_appData.m_arrLinks[0]->m_pagerank, 5);
@@ -362,12 +316,12 @@ TEST_F(LinkWorkersTest, OneRankUpdateAtATimeAndStopEndsIt)
     AddSite("http://rank-2.example.test/", 1);
     PostRecorder posts;
     ASSERT_TRUE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
-    EXPECT_EQ(g_appData.m_bRankUpdating, 1);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 1);
     EXPECT_FALSE(CLinkWorkers::StartSiteRankUpdate(posts.Id()));
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     CLinkWorkers::StopAll();
-    EXPECT_FALSE(m_gate.IsOpen());
-    EXPECT_EQ(g_appData.m_bRankUpdating, 0);
+    EXPECT_EQ(m_rank.HeldToTheEnd(), 0);
+    EXPECT_EQ(g_appData.m_bRankUpdating.load(), 0);
     EXPECT_EQ(g_appData.m_arrEngines[0]->rank, 1);
     EXPECT_EQ(g_appData.m_arrEngines[1]->rank, 1);
     const std::vector<Posted> got = posts.Posts();
@@ -378,17 +332,18 @@ TEST_F(LinkWorkersTest, OneRankUpdateAtATimeAndStopEndsIt)
 TEST_F(LinkWorkersTest, StopDuringTheLinksReportWritesTheLinksSoFar)
 {
     AddLink(m_server.Url("/page/links"), 3);
-    AddLink(m_server.Url("/tb/search?q=stall"), 1);
+    AddLink(m_rank.Url() + "search?q=stall", 1);
     AddLink(m_server.Url("/page/other"), 0);
     const std::string path = m_dir / "stopped.html";
     std::vector<std::string> opened;
     std::mutex openedMutex;
     const int before = RunningJobs();
-    ASSERT_TRUE(CLinkWorkers::StartLinksReport(path, "http://www.example.com/", [&](const std::string& p) {
+    ASSERT_TRUE(CLinkWorkers::StartLinksReport(path, "http://www.example.com/", [&](const std::string& p, bool written) {
         std::lock_guard<std::mutex> lock(openedMutex);
-        opened.push_back(p);
+        if (written)
+            opened.push_back(p);
     }));
-    m_gate.WaitForRequest();
+    ASSERT_TRUE(m_rank.WaitForHeld());
     CLinkWorkers::StopAll();
     EXPECT_EQ(RunningJobs(), before);
     ASSERT_EQ(opened.size(), 1u);

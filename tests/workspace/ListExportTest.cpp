@@ -74,6 +74,33 @@ TEST(ListExportFormat, TheExtensionChoosesTheWriter)
         EXPECT_EQ(ExportFormatForPath(c.path), c.format) << c.path;
 }
 
+TEST(ListExportFormat, TheChosenTypeGivesItsExtensionToANameWithoutAKnownOne)
+{
+    const struct {
+        const char* typed;
+        ExportFormat chosen;
+        const char* path;
+    } cases[] = {
+        {"/t/links-nox", ExportFormat::Spreadsheet, "/t/links-nox.XLSX"},
+        {"/t/links-nox", ExportFormat::Html, "/t/links-nox.HTM"},
+        {"/t/links-nox", ExportFormat::Xml, "/t/links-nox.XML"},
+        {"/t/links-nox", ExportFormat::Text, "/t/links-nox.TXT"},
+        {"/t/links.", ExportFormat::Xml, "/t/links.XML"},
+        {"/t/v1.2", ExportFormat::Spreadsheet, "/t/v1.2.XLSX"},
+        {"/t/a.xml/links", ExportFormat::Html, "/t/a.xml/links.HTM"},
+        // A known extension keeps the name and chooses the writer itself.
+        {"/t/links.txt", ExportFormat::Spreadsheet, "/t/links.txt"},
+        {"/t/links.Csv", ExportFormat::Xml, "/t/links.Csv"},
+        {"/t/links.xls", ExportFormat::Text, "/t/links.xls"},
+        {"/t/links.XLSX", ExportFormat::Html, "/t/links.XLSX"},
+        {"/t/links.htm", ExportFormat::Text, "/t/links.htm"},
+        {"/t/links.html", ExportFormat::Spreadsheet, "/t/links.html"},
+        {"/t/links.xml", ExportFormat::Text, "/t/links.xml"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportPathForChoice(c.typed, c.chosen), c.path) << c.typed;
+}
+
 TEST_F(ListExportTest, EachTextFormatHasItsExactLayout)
 {
     const struct {
@@ -82,12 +109,12 @@ TEST_F(ListExportTest, EachTextFormatHasItsExactLayout)
         std::string expected;
     } cases[] = {
         {"links.htm", false,
-         "<table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"
+         "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"
          "<tr><td>http://a.test/?x=1&amp;y=2</td><td>Tom &amp; &quot;Jerry&quot;</td><td>3</td><td>note, with comma</td>"
          "<td>&nbsp;</td></tr>"
          "<tr><td>http://b.test/</td><td>&nbsp;</td><td>-</td><td>line1\r\nline2 &lt;x&gt;\x01</td><td>me@b.test</td></tr>"},
         {"empty.htm", true,
-         "<table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"},
+         "<meta charset=\"utf-8\"><table border=\"1\"><tr><td>Link URL</td><td>Link Title</td><td>Rank</td><td>Note</td><td>Email</td></tr>"},
         {"links.xml", false,
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<REPORT>\n"
          "<LINK>\r\n<LinkURL>http://a.test/?x=1&amp;y=2</LinkURL>\r\n<LinkTitle>Tom &amp; \"Jerry\"</LinkTitle>\r\n"

@@ -1,5 +1,6 @@
 // The page layout of a printed list, computed without a printer: rows per page, page count, cell
-// rectangles of hidden, reordered and wide columns, and pages too short for a row.
+// rectangles of hidden, reordered and wide columns, pages too short for a row, and the paper in
+// layout units and on a device.
 
 #include "workspace/ListPrintLayout.h"
 
@@ -162,6 +163,37 @@ TEST(ListPrintLayout, CharacterSizesAndScale)
     layout.Compute(m);
     EXPECT_GE(layout.RowsPerPage(), 1);
     EXPECT_EQ(layout.Pages(), (5 + layout.RowsPerPage() - 1) / layout.RowsPerPage());
+}
+
+TEST(ListPrintLayout, PaperInLayoutUnitsAndOnADevice)
+{
+    const PrintPaper a4{595.276, 841.89};
+    const PrintPaper letterAcross{792, 612};
+    EXPECT_EQ(CListPrintLayout::PointsToUnits(a4.width), 2480);
+    EXPECT_EQ(CListPrintLayout::PointsToUnits(a4.height), 3508);
+    EXPECT_EQ(CListPrintLayout::PointsToUnits(letterAcross.width), 3300);
+    EXPECT_EQ(CListPrintLayout::PointsToUnits(a4.height, 1200), 14032);
+
+    // A device shows the paper when its page is the paper rounded to its own pixels.
+    const struct {
+        const char* what;
+        PrintPaper paper;
+        int width;
+        int height;
+        int dpi;
+        bool shows;
+    } cases[] = {
+        {"A4 at 300 dpi", a4, 2480, 3508, 300, true},
+        {"A4 at 600 dpi", a4, 4961, 7016, 600, true},
+        {"whole points of A4, not A4", a4, 2479, 3504, 300, false},
+        {"A4 across", a4, 3508, 2480, 300, false},
+        {"letter across", letterAcross, 3300, 2550, 300, true},
+        {"another paper", letterAcross, 2480, 3508, 300, false},
+        {"no resolution", a4, 2480, 3508, 0, false},
+        {"no paper", PrintPaper{}, 0, 0, 300, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CListPrintLayout::DeviceShowsPaper(c.paper, c.width, c.height, c.dpi), c.shows) << c.what;
 }
 
 }  // namespace

@@ -1,24 +1,26 @@
-// Printing the site list: the print commands, the preview of every page, printing from the preview
-// to a PDF file through the toolkit's print system, and a list without rows.
+// Printing the lists: the print commands, the preview of every page, printing through GTK's print
+// dialog to its file printer with the pages the preview showed (upright and across), the project's
+// title at print time, and a list without rows.
 
 #include "AppHarness.h"
 
 #include "core/quillmark/AppData.h"
+#include "tests/support/GtkPrintToFile.h"
 #include "workspace/CommandIds.h"
+#include "workspace/ItemView.h"
+#include "workspace/LinkListView.h"
 #include "workspace/ListPrinter.h"
 #include "workspace/MainFrame.h"
 #include "workspace/QuillmarkDoc.h"
 #include "workspace/QuillmarkView.h"
 
 #include <wx/frame.h>
-#include <wx/generic/printps.h>
 #include <wx/listctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -45,6 +47,7 @@ protected:
         PumpPending();
         if (Frame())
             QuitProgram();
+        CListPrinter::SharedPrintData() = wxPrintData();
     }
 
     CListPreviewFrame* OpenPreview()
@@ -55,8 +58,29 @@ protected:
         return nullptr;
     }
 
+    // Prints through GTK's print dialog as a user does: its "Print to File" printer is chosen and
+    // "Print" pressed.
+    static DialogAnswerer PrintThroughGtkDialog()
+    {
+        return DialogAnswerer([](wxDialog*) {
+            gtkprint::PressPrintWhenReady();
+            return int(wxID_NONE);
+        });
+    }
+
     CQuillmarkView* list = nullptr;
 };
+
+void ExpectSamePages(const CListPrintLayout& printed, const CListPrintLayout& shown, const char* what)
+{
+    EXPECT_EQ(printed.Page(), shown.Page()) << what;
+    EXPECT_EQ(printed.Body(), shown.Body()) << what;
+    EXPECT_EQ(printed.RowsPerPage(), shown.RowsPerPage()) << what;
+    EXPECT_EQ(printed.Pages(), shown.Pages()) << what;
+    for (int position = 0; position < shown.Columns(); ++position)
+        EXPECT_EQ(printed.RowCell(shown.RowsPerPage() - 1, position), shown.RowCell(shown.RowsPerPage() - 1, position))
+            << what << " position " << position;
+}
 
 TEST_F(ListPrintTest, PreviewShowsEveryPageThenPrintsToAFileFromThePreview)
 {
@@ -74,6 +98,9 @@ TEST_F(ListPrintTest, PreviewShowsEveryPageThenPrintsToAFileFromThePreview)
     // Columns as the user left them: one hidden, one narrowed.
     list->SetColumnWidth(CQuillmarkView::COL_COUNTRY, 0);
     list->SetColumnWidth(CQuillmarkView::COL_NAME, 60);
+    const fs::path pdf = fs::path(TestFolder()) / "sites.pdf";
+    fs::remove(pdf);
+    gtkprint::UseFilePrinter(CListPrinter::SharedPrintData(), pdf.string());
 
     SendCommand(wxID_PREVIEW);
     CListPreviewFrame* frame = OpenPreview();
@@ -101,40 +128,107 @@ TEST_F(ListPrintTest, PreviewShowsEveryPageThenPrintsToAFileFromThePreview)
     }
     EXPECT_GE(shown->PagesDrawn(), layout.Pages());
 
-    // The preview's printout for the printer, printed without a dialog to a PostScript file.
-    const fs::path ps = fs::path(TestFolder()) / "sites.ps";
-    fs::remove(ps);
+    // "Print" of the preview window prints the preview's second printout through GTK's dialog.
     auto* printed = dynamic_cast<CListPrintout*>(preview->GetPrintoutForPrinting());
     ASSERT_NE(printed, nullptr);
-    wxPrintData data(preview->GetPrintDialogData().GetPrintData());
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(wxString::FromUTF8(ps.string()));
-    wxPrintDialogData dialogData(data);
-    dialogData.SetFromPage(1);
-    dialogData.SetToPage(preview->GetMaxPage());
-    wxPostScriptPrinter printer(&dialogData);
-    ASSERT_TRUE(printer.Print(frame, printed, false));
+    {
+        DialogAnswerer answers = PrintThroughGtkDialog();
+        ASSERT_TRUE(preview->Print(true));
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
     EXPECT_EQ(printed->PagesDrawn(), printed->PageCount());
-    EXPECT_GT(printed->PageCount(), 1);
-    std::ifstream in(ps, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string file = text.str();
-    EXPECT_EQ(file.rfind("%!PS", 0), 0u);
-    // One page each, with its own page text.
-    size_t pages = 0;
-    for (size_t at = file.find("%%Page:"); at != std::string::npos; at = file.find("%%Page:", at + 1))
-        ++pages;
-    EXPECT_EQ(pages, static_cast<size_t>(printed->PageCount()));
-    const std::string last = "Page " + std::to_string(printed->PageCount()) + " of " + std::to_string(printed->PageCount());
-    EXPECT_NE(file.find(last), std::string::npos) << last;
-    EXPECT_EQ(file.find("Country"), std::string::npos) << "the hidden column is not printed";
-    EXPECT_NE(file.find("Submit State"), std::string::npos);
+    EXPECT_EQ(gtkprint::PdfPageCount(pdf.string()), layout.Pages());
 
     // The preview outlives the list it was made from: a New rebuilds the lists under it.
     frame->Close(true);
     PumpPending();
     EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+// The preview shows the pages that GTK's printer device gives: both lay out from the same paper and
+// the same font measures, whatever device draws them, upright and across.
+TEST_F(ListPrintTest, PrintBreaksThePagesAsThePreviewShowsThem)
+{
+    const struct {
+        const char* what;
+        wxPrintOrientation orientation;
+    } cases[] = {{"portrait", wxPORTRAIT}, {"landscape", wxLANDSCAPE}};
+    for (const auto& c : cases) {
+        const fs::path pdf = fs::path(TestFolder()) / (std::string(c.what) + "-preview.pdf");
+        fs::remove(pdf);
+        wxPrintData& settings = CListPrinter::SharedPrintData();
+        settings = wxPrintData();
+        settings.SetOrientation(c.orientation);
+        gtkprint::UseFilePrinter(settings, pdf.string());
+
+        SendCommand(wxID_PREVIEW);
+        CListPreviewFrame* frame = OpenPreview();
+        ASSERT_NE(frame, nullptr) << c.what;
+        wxPrintPreviewBase* preview = frame->GetPreview();
+        auto* shown = dynamic_cast<CListPrintout*>(preview->GetPrintout());
+        auto* printed = dynamic_cast<CListPrintout*>(preview->GetPrintoutForPrinting());
+        ASSERT_TRUE(shown && printed) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return shown->PagesDrawn() > 0; })) << c.what;
+        const CListPrintLayout layout = shown->Layout();  // a copy: the preview goes before the list prints
+        EXPECT_EQ(layout.Page().Width() > layout.Page().Height(), c.orientation == wxLANDSCAPE) << c.what;
+        EXPECT_EQ(preview->GetMaxPage(), layout.Pages()) << c.what;
+        // The preview's picture of the page has the paper's proportions.
+        int pictureWidth = 0, pictureHeight = 0;
+        shown->GetPageSizePixels(&pictureWidth, &pictureHeight);
+        ASSERT_GT(pictureHeight, 0) << c.what;
+        EXPECT_NEAR(double(pictureWidth) / pictureHeight, shown->Paper().width / shown->Paper().height, 0.005) << c.what;
+        {
+            DialogAnswerer answers = PrintThroughGtkDialog();
+            ASSERT_TRUE(preview->Print(true)) << c.what;
+        }
+        // GTK's printer device drew the pages of the preview's layout.
+        ExpectSamePages(printed->Layout(), layout, c.what);
+        EXPECT_EQ(printed->Paper().width, shown->Paper().width) << c.what;
+        EXPECT_EQ(printed->PagesDrawn(), layout.Pages()) << c.what;
+        EXPECT_EQ(gtkprint::PdfPageCount(pdf.string()), layout.Pages()) << c.what;
+        frame->Close(true);
+        PumpPending();
+
+        // The list's own "Print" gives as many pages.
+        const fs::path direct = fs::path(TestFolder()) / (std::string(c.what) + "-print.pdf");
+        fs::remove(direct);
+        gtkprint::UseFilePrinter(CListPrinter::SharedPrintData(), direct.string());
+        {
+            DialogAnswerer answers = PrintThroughGtkDialog();
+            SendCommand(wxID_PRINT);
+            EXPECT_EQ(answers.seen.size(), 1u) << c.what;
+        }
+        EXPECT_EQ(gtkprint::PdfPageCount(direct.string()), layout.Pages()) << c.what;
+    }
+}
+
+// The sub-title of every list's pages is the project's title when the job starts, also after a New.
+TEST_F(ListPrintTest, SubTitleIsTheProjectsTitleAtPrintTime)
+{
+    CLinkListView* links = Frame()->GetItemView()->m_pLinkList;
+    ASSERT_NE(links, nullptr);
+    auto subTitles = [&] {
+        std::unique_ptr<CListPrintout> sites(list->GetPrinter().CreatePrintout());
+        std::unique_ptr<CListPrintout> linkPages(links->GetPrinter().CreatePrintout());
+        return std::vector<std::string>{sites->SubTitle(), linkPages->SubTitle()};
+    };
+    EXPECT_EQ(subTitles(), (std::vector<std::string>{"www.shop.example.test", "www.shop.example.test"}));
+
+    WebsiteDetails next;
+    next.url = "https://next.example.test/shop";
+    {
+        DialogAnswerer answers([next](wxDialog* dialog) {
+            if (dialog->GetTitle() == "Quillmark")
+                return int(wxID_NO);  // the save question
+            dialog->CallAfter([dialog, next] { FillDetailsAndPressOk(dialog, next); });
+            return int(wxID_NONE);
+        });
+        SendCommand(wxID_NEW);
+    }
+    list = SiteList();
+    links = Frame()->GetItemView()->m_pLinkList;
+    EXPECT_EQ(Doc()->GetTitle(), "next.example.test");
+    EXPECT_EQ(subTitles(), (std::vector<std::string>{"next.example.test", "next.example.test"}));
 }
 
 TEST_F(ListPrintTest, PreviewOutlivesItsListAndAnEmptyListHasNoPages)

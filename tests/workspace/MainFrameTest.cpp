@@ -4,6 +4,7 @@
 
 #include "core/quillmark/AppData.h"
 #include "platform/ManualResetEvent.h"
+#include "tests/support/FileDialogProbe.h"
 #include "workspace/AboutDlg.h"
 #include "workspace/CommandIds.h"
 #include "workspace/DomainDlg.h"
@@ -372,11 +373,30 @@ TEST_F(MainWindow, StoppedJobsAreReportedCanceledByTheTickingTimerOnly)
     EXPECT_FALSE(Frame()->IsJobTimerRunning(TIMER_SEARCH_LINKS));
 }
 
+// The file dialogs of projects and reports keep the filter texts the user sees, and their file
+// choosers list the files of each filter whatever the letter case of their extensions.
+TEST_F(MainWindow, FileDialogFiltersMatchTheirExtensionsInAnyCase)
+{
+    const std::vector<std::string> probes = {"site.qmk", "SITE.QMK", "Site.Qmk", "report.htm", "REPORT.HTM",
+                                             "report.Html", "report.HTML", "notes.txt", "report.html.bak"};
+    const std::vector<bool> project = {true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> everything(probes.size(), true);
+    const std::vector<bool> html = {false, false, false, true, true, true, true, false, false};
+    const std::vector<FileDialogCase> cases = {
+        {wxID_OPEN, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {wxID_SAVEAS, {"Kestry File (*.qmk)", "All files (*)"}, {project, everything}},
+        {ID_CREATE_SUBMIT_REPORT, {"HTML (*.HTML)"}, {html}},
+        {ID_LINKS_REPORT, {"HTML (*.HTML)"}, {html}},
+    };
+    ExpectFileDialogFilters<DialogAnswerer>(cases, probes, SendCommand);
+}
+
 TEST_F(MainWindow, AboutBoxAndInternetOption)
 {
     std::vector<std::string> links;
     std::string about;
     std::string options;
+    std::string intro;
     DialogAnswerer answers([&](wxDialog* dialog) {
         if (dynamic_cast<CAboutDlg*>(dialog)) {
             about = dialog->GetTitle().utf8_string();
@@ -384,8 +404,10 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
                 if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(id)))
                     links.push_back(link->GetURL().utf8_string());
         }
-        if (dynamic_cast<CInternetOptionDlg*>(dialog))
+        if (dynamic_cast<CInternetOptionDlg*>(dialog)) {
             options = dialog->GetTitle().utf8_string();
+            intro = dialog->FindWindow(CInternetOptionDlg::IDC_INTRO)->GetLabel().utf8_string();
+        }
         return int(wxID_OK);
     });
     SendCommand(wxID_ABOUT);
@@ -395,6 +417,7 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
     setenv("https_proxy", "http://127.0.0.1:3128", 1);
     SendCommand(ID_INTERNET_OPTION);
     EXPECT_EQ(options, "Internet Option");
+    EXPECT_EQ(intro, "Quillmark connects directly unless these proxy settings of the environment say otherwise:");
     const auto settings = CInternetOptionDlg::ProxySettings();
     unsetenv("https_proxy");
     ASSERT_EQ(settings.size(), 3u);

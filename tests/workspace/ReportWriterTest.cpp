@@ -88,7 +88,7 @@ TEST(HtmlWriter, WritesTheDocumentWithEscapedTextsOnClose)
     EXPECT_EQ(ReadFile(path),
               "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n\n"
               "<html xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
-              "\t\t\t   <head><title></title></head><body>\n\n"
+              "\t\t\t   <head><meta charset=\"utf-8\"><title></title></head><body>\n\n"
               "<p align=\"center\" ><font face=\"Arial\" size=\"2\">a&lt;b</font></p>"
               "<br>x&amp;y"
               "<TABLE id=srcTb WIDTH=\"85%\" BORDER=1 CELLSPACING=1 CELLPADDING=1>\n"
@@ -145,7 +145,7 @@ SubmitReportData SmallReport()
 }
 
 const char kSmallReport[] =
-    "<h2>Website : http://www.shop.test/?a=1&amp;b=2</h2>\t\n\t\n"
+    "<meta charset=\"utf-8\"><h2>Website : http://www.shop.test/?a=1&amp;b=2</h2>\t\n\t\n"
     "<p><font face=\"Arial\" size=\"2\">Title : Fish &amp; &lt;Chips&gt;</font></p>\t\n"
     "<p><font face=\"Arial\" size=\"2\">Contact Email : &quot;owner&quot;@shop.test</font></p>\t\n"
     "<p><font face=\"Arial\" size=\"2\">Date :March 05, 2026 : 14:07 </font></p>\t\n\t\n"
@@ -192,7 +192,8 @@ TEST(SubmitReport, WritesTheFileOrFailsWithoutOne)
     EXPECT_FALSE(WriteSubmitReportFile("", SmallReport(), "Un-Submit", "Submit-Error"));
 }
 
-TEST(SubmitReport, ProposesTheHostsMiddleLabelAsTheFileName)
+// The second label of a longer host, the first of a shorter one: never the hidden ".HTM".
+TEST(SubmitReport, ProposesAVisibleFileNameFromTheHost)
 {
     const struct {
         const char* url;
@@ -200,8 +201,8 @@ TEST(SubmitReport, ProposesTheHostsMiddleLabelAsTheFileName)
     } cases[] = {
         {"http://www.shop.example/", "shop.HTM"},
         {"https://a.b.c.d/x", "b.HTM"},
-        {"http://shop.example/", ".HTM"},
-        {"http://localhost/", ".HTM"},
+        {"http://acme.com/", "acme.HTM"},
+        {"http://localhost/", "localhost.HTM"},
         {"http://x/", "*.HTM"},
         {"not an address", "*.HTM"},
         {"", "*.HTM"},

@@ -2,6 +2,7 @@
 
 #include "AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/support/RealInput.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
@@ -14,6 +15,8 @@
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -197,6 +200,38 @@ TEST_F(SiteListTest, HeaderClickSortsAsTextAndRowsKeepTheirRecords)
         ASSERT_LE(UpperAscii(Cell(row - 1, 0)), UpperAscii(Cell(row, 0)));
 }
 
+// Rows with equal texts in the sorted column keep the order they had before, in either direction, so
+// that a sort by one column after another orders by both.
+TEST_F(SiteListTest, SortingKeepsRowsWithEqualTextsInTheirOrder)
+{
+    const struct {
+        int column;
+        bool ascending;
+    } sorts[] = {
+        {CQuillmarkView::COL_TYPE, true},     {CQuillmarkView::COL_COUNTRY, false},
+        {CQuillmarkView::COL_TYPE, false},    {CQuillmarkView::COL_RANK, true},
+        {CQuillmarkView::COL_COUNTRY, true},  {CQuillmarkView::COL_STATE, false},
+    };
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE("column " + std::to_string(sort.column) + (sort.ascending ? " up" : " down"));
+        std::map<const SEARCHENGINE*, long> before;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            before[list->RowSite(row)] = row;
+        list->SortByColumn(sort.column, sort.ascending);
+        int ties = 0;
+        for (long row = 1; row < list->GetItemCount(); ++row) {
+            const std::string above = UpperAscii(Cell(row - 1, sort.column));
+            const std::string below = UpperAscii(Cell(row, sort.column));
+            ASSERT_TRUE(sort.ascending ? above <= below : above >= below) << row;
+            if (above == below) {
+                ++ties;
+                ASSERT_LT(before[list->RowSite(row - 1)], before[list->RowSite(row)]) << row << " " << below;
+            }
+        }
+        EXPECT_GT(ties, 100);
+    }
+}
+
 TEST_F(SiteListTest, UpAndDownStepTheFirstSelectedRowWithinTheList)
 {
     const long last = list->GetItemCount() - 1;
@@ -317,6 +352,56 @@ TEST_F(SiteListTest, CellsAreFoundUnderThePointerAndAClickSelectsTheRow)
     mouse.MouseClick();
     EXPECT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{6}; }, std::chrono::seconds(10)));
     EXPECT_EQ(Frame()->GetActiveView(), list);
+}
+
+}  // namespace
+
+namespace {
+
+// Real clicks with and without Shift and Control: Shift+click selects from the row clicked last to
+// the clicked row, whatever else the click before did (a click on the state cell opens the state
+// editor and leaves the selection alone; Up moves the selection without a click).
+TEST_F(SiteListTest, ShiftClickSelectsFromTheRowClickedLast)
+{
+    const int kName = CQuillmarkView::COL_NAME, kState = CQuillmarkView::COL_STATE;
+    const struct {
+        long row;
+        int column;
+        int modifiers;
+        std::vector<long> selected;
+    } clicks[] = {
+        {3, kName, wxMOD_NONE, {3}},
+        {5, kName, wxMOD_SHIFT, {3, 4, 5}},
+        {1, kName, wxMOD_SHIFT, {1, 2, 3}},
+        {7, kState, wxMOD_NONE, {1, 2, 3}},
+        {9, kName, wxMOD_SHIFT, {7, 8, 9}},
+        {12, kName, wxMOD_CONTROL, {7, 8, 9, 12}},
+        {10, kName, wxMOD_SHIFT, {10, 11, 12}},
+        {14, kName, wxMOD_SHIFT | wxMOD_CONTROL, {10, 11, 12, 13, 14}},
+        {4, kName, wxMOD_NONE, {4}},
+        {-1, 0, wxMOD_NONE, {3}},  // Up
+        {6, kName, wxMOD_SHIFT, {4, 5, 6}},
+    };
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    int step = 0;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE("step " + std::to_string(step++));
+        if (click.row == -1) {
+            SendCommand(ID_UP);
+        } else {
+            wxRect cell;
+            ASSERT_TRUE(list->GetSubItemRect(click.row, click.column, cell));
+            // Clicks land on alternate sides of their cells, so that no two make a double-click.
+            const int x = step % 2 ? cell.width / 4 : 3 * cell.width / 4;
+            ClickWithModifiers(list->ItemPointToScreen(cell.GetPosition() + wxPoint(x, cell.height / 2)),
+                               click.modifiers);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Selected() == click.selected; }, std::chrono::seconds(10)))
+            << ::testing::PrintToString(Selected());
+        if (list->GetStateEditor()->IsShown())
+            list->GetStateEditor()->Hide();
+    }
 }
 
 }  // namespace

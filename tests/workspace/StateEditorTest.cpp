@@ -2,6 +2,7 @@
 // over the cell, the keys, a pick from its list, losing the focus, and the project's modified flag.
 
 #include "AppHarness.h"
+#include "StateEditorChecks.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/Messages.h"
@@ -41,6 +42,14 @@ protected:
             CopyField(site->szurl, "http://127.0.0.1:9/");
         Frame()->Raise();
         PumpPending();
+        StateEditorSubject subject;
+        subject.list = list;
+        subject.editor = editor;
+        subject.stateColumn = CQuillmarkView::COL_STATE;
+        subject.setState = [this](long row, const std::string& text) { SetState(row, text); };
+        subject.recordState = [this](long row) { return std::string(list->RowSite(row)->szstate); };
+        subject.modified = [] { return Doc()->IsModified(); };
+        driver = std::make_unique<StateEditorDriver>(subject);
     }
     void TearDown() override
     {
@@ -55,40 +64,13 @@ protected:
         list->SetItem(row, CQuillmarkView::COL_STATE, wxString::FromUTF8(text));
         Doc()->Modify(false);
     }
-    std::string Cell(long row) const { return list->GetItemText(row, CQuillmarkView::COL_STATE).utf8_string(); }
-    wxRect CellRect(long row, int col) const
-    {
-        wxRect cell;
-        list->GetSubItemRect(row, col, cell);
-        return wxRect(list->ItemPointToScreen(cell.GetPosition()), cell.GetSize());
-    }
-    // Clicks alternate between two points of the cell, so that two in a row never make a double-click.
-    void ClickCell(long row, int col)
-    {
-        list->EnsureVisible(row);
-        PumpPending();
-        const wxRect cell = CellRect(row, col);
-        m_leftHalf = !m_leftHalf;
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(cell.GetPosition() + wxPoint(m_leftHalf ? cell.width / 4 : 3 * cell.width / 4, cell.height / 2));
-        mouse.MouseClick();
-    }
-    bool EditorHasFocus() const
-    {
-        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-            if (w == editor)
-                return true;
-        return false;
-    }
-    void OpenEditor(long row)
-    {
-        ClickCell(row, CQuillmarkView::COL_STATE);
-        ASSERT_TRUE(PumpUntil([&] { return editor->IsShown() && EditorHasFocus(); }, 10s));
-    }
+    std::string Cell(long row) const { return driver->Cell(row); }
+    wxRect CellRect(long row, int col) const { return driver->CellRect(row, col); }
+    void OpenEditor(long row) { driver->OpenEditor(row); }
 
+    std::unique_ptr<StateEditorDriver> driver;
     CQuillmarkView* list = nullptr;
     CCellComboBox* editor = nullptr;
-    bool m_leftHalf = false;
 };
 
 TEST_F(StateEditorTest, KeysCommitMoveAndCancel)
@@ -177,15 +159,17 @@ TEST_F(StateEditorTest, LiesOverTheCellAlsoWhenScrolledSideways)
     OpenEditor(row);
     wxRect cell = CellRect(row, CQuillmarkView::COL_STATE);
     wxRect shown = editor->GetScreenRect();
-    EXPECT_EQ(shown.GetLeft(), cell.GetLeft() + 1);
-    EXPECT_EQ(shown.GetTop(), cell.GetTop() - 2);
-    EXPECT_LE(shown.GetRight(), list->RowsWindow()->GetScreenRect().GetRight());
+    const int rowsRight = list->RowsWindow()->GetScreenRect().GetRight();
+    EXPECT_EQ(shown.GetLeft(), std::min(cell.GetLeft() + 1, rowsRight + 1 - shown.width));
+    EXPECT_EQ(shown.GetTop(), cell.GetTop());
+    EXPECT_LE(shown.GetRight(), rowsRight);
     wxUIActionSimulator keys;
     keys.Char(WXK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return !editor->IsShown(); }, 10s));
 
     // A wide first column pushes the state column out of sight on the right: the editor, asked by
-    // its message, scrolls the list until the cell's left edge is in view and lies over it there.
+    // its message, scrolls the list until the cell's left edge is in view and lies over it there,
+    // moved left as far as its width needs to stay in the window.
     list->SetColumnWidth(CQuillmarkView::COL_NAME, 3000);
     PumpPending();
     const wxRect rows = list->RowsWindow()->GetScreenRect();
@@ -197,8 +181,10 @@ TEST_F(StateEditorTest, LiesOverTheCellAlsoWhenScrolledSideways)
     shown = editor->GetScreenRect();
     EXPECT_GE(cell.GetLeft(), rows.GetLeft());
     EXPECT_LE(cell.GetLeft(), rows.GetRight());
-    EXPECT_EQ(shown.GetLeft(), cell.GetLeft() + 1);
+    EXPECT_LE(shown.GetLeft(), cell.GetLeft() + 1);
+    EXPECT_GE(shown.GetLeft(), rows.GetLeft());
     EXPECT_LE(shown.GetRight(), rows.GetRight());
+    EXPECT_GE(shown.GetRight(), std::min(cell.GetRight(), rows.GetRight()));
     EXPECT_EQ(editor->m_nRow, row);
 
     // Cells the editor does not take: a narrow column, a column past the last, a negative row.
@@ -212,13 +198,14 @@ TEST_F(StateEditorTest, LiesOverTheCellAlsoWhenScrolledSideways)
     EXPECT_EQ(editor->m_nRow, row);
 }
 
-TEST_F(StateEditorTest, ACommitReachesTheRecordAfterTheListWasSorted)
+// The list is sorted under the open editor by the program itself, without a header click: the record
+// now lies in another row, and the edit ends without writing at the next key.
+TEST_F(StateEditorTest, AListSortedUnderTheEditorTakesNoChoice)
 {
     const long row = 0;
     SEARCHENGINE* site = list->RowSite(row);
     SetState(row, "Submit-OK");
     OpenEditor(row);
-    // The list is sorted under the open editor: the record is now in another row.
     list->SortByColumn(CQuillmarkView::COL_NAME, false);
     long now = -1;
     for (long r = 0; r < list->GetItemCount(); ++r)
@@ -230,12 +217,33 @@ TEST_F(StateEditorTest, ACommitReachesTheRecordAfterTheListWasSorted)
     CellEditMessage enter{CellEditMessage::kKeyDown, WXK_RETURN, 0};
     EXPECT_TRUE(editor->HandleMessage(down));
     EXPECT_TRUE(editor->HandleMessage(enter));
-    EXPECT_STREQ(site->szstate, "Submit-Error");
-    EXPECT_EQ(Cell(now), "Submit-Error");
+    EXPECT_FALSE(editor->IsShown());
+    EXPECT_STREQ(site->szstate, "Submit-OK");
+    EXPECT_EQ(Cell(now), "Submit-OK");
     EXPECT_EQ(Cell(row), displaced);
-    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->IsModified());
     // Enter with the editor hidden is not the editor's.
     EXPECT_FALSE(editor->HandleMessage(enter));
+}
+
+TEST_F(StateEditorTest, AWheelTurnIsNotAPick)
+{
+    CheckAWheelTurnIsNotAPick(*driver);
+}
+
+TEST_F(StateEditorTest, SortingScrollingAndResizingEndTheEdit)
+{
+    CheckSortingScrollingAndResizingEndTheEdit(*driver);
+}
+
+TEST_F(StateEditorTest, ShowsItsWholeTextWithinItsRow)
+{
+    CheckTheEditorShowsItsWholeTextWithinItsRow(*driver);
+}
+
+TEST_F(StateEditorTest, APickOfTheSelectedEntryWritesIt)
+{
+    CheckAPickOfTheSelectedEntryWritesIt(*driver);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // "Create Submit Report" over a small project: the proposed name and the save dialog, the report of
 // the site list as shown (hidden column left out, rows in screen order, escaped texts, "Un-Submit",
-// messages of error rows), the file opened afterwards, and a folder that cannot take the file.
+// messages of error rows, its character set), the file opened afterwards, the question before the
+// file a bare name gives is replaced, a folder that cannot take the file and a report that no
+// application opens.
 
 #include "AppHarness.h"
 
 #include "core/quillmark/AppData.h"
 #include "core/TextUtil.h"
+#include "platform/ExternalOpen.h"
 #include "workspace/CommandIds.h"
 #include "workspace/MainFrame.h"
 #include "workspace/QuillmarkDoc.h"
@@ -93,7 +96,7 @@ TEST_F(SubmitReportTest, ReportsTheListAsShownAndOpensIt)
     ASSERT_EQ(RecordedOpens(), std::vector<std::string>{path.string()});
 
     const std::string report = ReadFile(path);
-    EXPECT_NE(report.find("<h2>Website : http://www.shop.example.test/</h2>"), std::string::npos);
+    EXPECT_EQ(report.rfind("<meta charset=\"utf-8\"><h2>Website : http://www.shop.example.test/</h2>", 0), 0u);
     EXPECT_NE(report.find("Title : Fish &amp; &lt;Chips&gt;</font>"), std::string::npos);
     EXPECT_NE(report.find("First Name : Ada</font>"), std::string::npos);
     EXPECT_EQ(report.find("Country</td>"), std::string::npos) << "the hidden column is left out";
@@ -129,6 +132,77 @@ TEST_F(SubmitReportTest, AFileThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_EQ(answers.seen.size(), 1u);
     EXPECT_TRUE(RecordedOpens().empty());
     EXPECT_EQ(RecordedMessages().size(), 1u);
+}
+
+TEST_F(SubmitReportTest, TheFileANameWithoutExtensionGivesIsAskedAboutBeforeItIsReplaced)
+{
+    // A host of two labels proposes its first label, a visible name.
+    CopyField(g_appData.m_szurl, "http://acme.com/");
+    const std::string typed = TestFolder() + "/sorted";
+    const std::string written = typed + ".HTML";
+    std::ofstream(written) << "older report";
+    std::vector<std::string> proposed;
+    auto typeBareName = [&](int replace) {
+        return DialogAnswerer([&proposed, &typed, replace](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+                proposed.push_back(chooser->GetFilename().utf8_string());
+                chooser->SetPath(wxString::FromUTF8(typed));
+                return int(wxID_OK);
+            }
+            return replace;  // the question about the file the added extension names
+        });
+    };
+    RecordedOpens().clear();
+    {
+        DialogAnswerer answers = typeBareName(wxID_NO);
+        SendCommand(ID_CREATE_SUBMIT_REPORT);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1], "Quillmark");
+    }
+    EXPECT_EQ(ReadFile(written), "older report");
+    EXPECT_FALSE(fs::exists(typed));
+    EXPECT_TRUE(RecordedOpens().empty());
+    {
+        DialogAnswerer answers = typeBareName(wxID_YES);
+        SendCommand(ID_CREATE_SUBMIT_REPORT);
+        EXPECT_EQ(answers.seen.size(), 2u);
+    }
+    EXPECT_NE(ReadFile(written).find("<h2>Website : http://acme.com/</h2>"), std::string::npos);
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{written});
+    EXPECT_EQ(proposed, (std::vector<std::string>{"acme.HTM", "acme.HTM"}));
+
+    // A new name with its extension added is written without a question.
+    fs::remove(written);
+    {
+        DialogAnswerer answers = typeBareName(wxID_NO);
+        SendCommand(ID_CREATE_SUBMIT_REPORT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
+    EXPECT_TRUE(fs::exists(written));
+}
+
+// A name of 250 characters and the extension is the longest a file may have: it is written whole.
+TEST_F(SubmitReportTest, TheLongestFileNameIsWritten)
+{
+    const std::string path = TestFolder() + "/" + std::string(250, 'r') + ".HTML";
+    RecordedMessages().clear();
+    RecordedOpens().clear();
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{path});
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(SubmitReportTest, AReportNoApplicationOpensSaysWhereItIs)
+{
+    const std::string path = TestFolder() + "/unopened.HTML";
+    const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    RecordedMessages().clear();
+    EXPECT_TRUE(Frame()->CreateSubmitReport(path));
+    SetExternalLauncher(previous);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(RecordedMessages(),
+              std::vector<std::string>{"The report was saved as \"" + path + "\", but no application could open it."});
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "SettingsDocument.h"
+
+#include "MessageBox.h"
+#include "Rc4.h"
+#include "platform/SettingsStore.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The settings document is a container document: it can never be larger than the format allows.
+constexpr size_t kSettingsValueLimit = static_cast<size_t>(kPropMaxDocumentBytes);
+
+// Deciphers in place and parses; false when the bytes are no document.
+bool DecipherAndParse(std::vector<unsigned char>& bytes, PROPLIST** doc)
+{
+    RC4STATE state;
+    RC4SetSuiteKey(&state);
+    RC4Crypt(bytes.data(), static_cast<int>(bytes.size()), &state);
+    if (PropListParse(bytes.data(), static_cast<int>(bytes.size()), doc) == 0)
+        return true;
+    *doc = nullptr;
+    return false;
+}
+
+}  // namespace
+
+int LoadSettingsDocument(const std::string& keyPath, bool create, const SettingsDefaults& defaults, PROPLIST** doc)
+{
+    *doc = nullptr;
+    std::optional<CSettingsKey> key = CSettingsKey::Open(keyPath, false);
+    if (!key)
+        key = CSettingsKey::OpenForReading(keyPath);
+    if (!key && create)
+        key = CSettingsKey::Open(keyPath, true);
+    if (!key) {
+        ShowMessage("Read reg error,maybe you have not enough rights!");
+        return -1;
+    }
+
+    uint32_t size = 0;
+    if (!key->ReadNumber("sysdatasize", size))
+        size = 0;
+    std::vector<unsigned char> stored;
+    // A value longer than its stated length is not read at all (a huge or sparse file costs nothing).
+    if (size > 0 && key->ReadBinary("sysdata", stored, std::min<size_t>(size, kSettingsValueLimit)) &&
+        DecipherAndParse(stored, doc))
+        return 0;
+
+    // Whatever stands under the value's name and cannot be used is kept for the user, not overwritten:
+    // the program starts with new settings instead of not at all.
+    std::string keptAs;
+    if (key->HasValue("sysdata")) {
+        keptAs = key->MoveValueAside("sysdata");
+        if (keptAs.empty())
+            return -5;
+    }
+    if (!defaults(stored) || !key->WriteBinary("sysdata", stored.data(), stored.size()))
+        return -5;
+    if (!key->WriteNumber("sysdatasize", static_cast<uint32_t>(stored.size())))
+        return -6;
+    if (!keptAs.empty())
+        ShowMessage("The settings could not be read. They were kept as " + keptAs + ", and new settings were made.");
+    return DecipherAndParse(stored, doc) ? 0 : -7;
+}
