@@ -32,17 +32,19 @@ CIEView::CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto
       m_bAuto(bAuto),
       m_pThread(thread),
       m_pFrame(frame),
+      m_site(std::move(site)),
       m_timeoutTimer(this, kTimeoutTimerId),
       m_stopTimer(this, kStopTimerId),
       m_stopPoll(g_defaultStopPoll),
-      m_site(std::move(site)),
       m_walkWatchdog(this, kWalkWatchdogId)
 {
     m_timeout = g_defaultTimeout ? *g_defaultTimeout : m_site ? m_site->TimeOut() : kNoSiteTimeout;
-    m_browser = std::make_unique<CBrowserAdapter>(this);
+    // A hidden submission window's page shares the web process of the program's other hidden pages.
+    m_browser = std::make_unique<CBrowserAdapter>(this, bAuto ? CBrowserAdapter::Kind::Hidden
+                                                              : CBrowserAdapter::Kind::Shown);
     if (m_browser->IsOk()) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_browser->GetWebView(), 1, wxEXPAND);
+        sizer->Add(m_browser->GetWindow(), 1, wxEXPAND);
         SetSizer(sizer);
     }
 
@@ -55,6 +57,11 @@ CIEView::CIEView(wxWindow* parent, std::shared_ptr<ISubmitSite> site, bool bAuto
     ev.progress = [this](int progress, int maximum) { OnProgressChange(progress, maximum); };
     ev.newWindow = [this](const std::string& url) { OnNewWindow(url); };
     ev.navigateError = [this](const std::string& url, uint32_t status, const std::string&) { OnNavigateError(url, status); };
+    ev.processEnded = [this](CBrowserAdapter::ProcessEnd reason) {
+        OnProcessEnded(reason == CBrowserAdapter::ProcessEnd::Crashed       ? kProcessCrashedMessage
+                       : reason == CBrowserAdapter::ProcessEnd::OutOfMemory ? kProcessOutOfMemoryMessage
+                                                                            : kProcessEndedMessage);
+    };
 
     Bind(wxEVT_TIMER, &CIEView::OnTimer, this);
 }
@@ -511,6 +518,20 @@ void CIEView::OnNavigateError(const std::string&, uint32_t status)
     }
     DropSite();
     m_browser->Stop();
+    PostCloseToFrame();
+}
+
+void CIEView::OnProcessEnded(const char* message)
+{
+    // The page is gone and no load of it will complete: the site ends here instead of at its time-out.
+    if (!m_bAuto || !m_site)
+        return;
+    if (m_nStep != STEP_DONE) {
+        m_site->WriteFailure(message);
+        m_nStep = STEP_DONE;
+        PostStatus(1);
+    }
+    DropSite();
     PostCloseToFrame();
 }
 

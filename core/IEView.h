@@ -131,6 +131,7 @@ private:
     void OnProgressChange(int progress, int maximum);
     void OnNewWindow(const std::string& url);
     void OnNavigateError(const std::string& url, uint32_t status);
+    void OnProcessEnded(const char* message);
     void OnTimer(wxTimerEvent& event);
 
     // The element walk.

@@ -80,3 +80,7 @@ public:
 // Texts of ends that both programs write.
 inline constexpr char kTimeOutMessage[] = "Time out!";
 inline constexpr char kErrorPageMessage[] = "Error 404:Object not found!";
+// The page's web process ended under the site (crashed, ran out of memory, or was ended).
+inline constexpr char kProcessCrashedMessage[] = "The browser process of the page crashed.";
+inline constexpr char kProcessOutOfMemoryMessage[] = "The browser process of the page ran out of memory.";
+inline constexpr char kProcessEndedMessage[] = "The browser process of the page was ended.";

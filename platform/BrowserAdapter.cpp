@@ -2,7 +2,9 @@
 
 #include "platform/BrowserScripts.h"
 #include "platform/Json.h"
+#include "platform/SharedWebProcess.h"
 
+#include <wx/nativewin.h>
 #include <wx/webview.h>
 #include <wx/window.h>
 
@@ -379,9 +381,15 @@ struct CBrowserAdapterSignals {
         self->events.documentComplete(url, false);
     }
 
-    static void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+    static void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
     {
-        static_cast<CBrowserAdapter*>(data)->FailPendingScripts("the page's process ended");
+        auto* self = static_cast<CBrowserAdapter*>(data);
+        self->FailPendingScripts("the page's process ended");
+        if (self->events.processEnded)
+            self->events.processEnded(reason == WEBKIT_WEB_PROCESS_CRASHED ? CBrowserAdapter::ProcessEnd::Crashed
+                                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                          ? CBrowserAdapter::ProcessEnd::OutOfMemory
+                                          : CBrowserAdapter::ProcessEnd::Ended);
     }
 
     // Takes the pending script's done out, once: it answers only the first time.
@@ -439,19 +447,32 @@ struct CBrowserAdapterSignals {
     static void PrintFailed(WebKitPrintOperation* operation, GError* error, gpointer data);
 };
 
-CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
+CBrowserAdapter::CBrowserAdapter(wxWindow* parent, Kind kind)
     : m_alive(std::make_shared<bool>(true))
 {
-    m_webView = wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
-                               wxWebViewBackendWebKit);
-    if (!m_webView)
-        return;
-    m_view = static_cast<WebKitWebView*>(m_webView->GetNativeBackend());
-    if (!m_view || !WEBKIT_IS_WEB_VIEW(m_view)) {
-        m_view = nullptr;
-        m_webView->Destroy();
-        m_webView = nullptr;
-        return;
+    if (kind == Kind::Hidden) {
+        // wxWebView makes a view of its own kind, in a process of its own: a hidden view is made here.
+        WebKitWebView* view = CSharedWebProcess::NewView();
+        m_window = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(view));   // owns the view from here on
+        m_view = view;
+    } else {
+        m_webView = wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                                   wxWebViewBackendWebKit);
+        if (!m_webView)
+            return;
+        m_view = static_cast<WebKitWebView*>(m_webView->GetNativeBackend());
+        if (!m_view || !WEBKIT_IS_WEB_VIEW(m_view)) {
+            m_view = nullptr;
+            m_webView->Destroy();
+            m_webView = nullptr;
+            return;
+        }
+        m_window = m_webView;
+        // wxWidgets answers a new-window request by handing WebKit this same view; take that over.
+        const guint createSignal = g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW);
+        g_signal_handlers_disconnect_matched(m_view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                             createSignal, 0, nullptr, nullptr, m_webView);
+        m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CBrowserAdapter::OnWxNewWindow, this);
     }
     m_cancellable = g_cancellable_new();
 
@@ -459,11 +480,6 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
     // (where it does nothing); set through the property, turning it off is accepted quietly everywhere.
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     g_object_set(settings, "enable-dns-prefetching", FALSE, "javascript-can-open-windows-automatically", FALSE, nullptr);
-
-    // wxWidgets answers a new-window request by handing WebKit this same view; take that over.
-    const guint createSignal = g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW);
-    g_signal_handlers_disconnect_matched(m_view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
-                                         createSignal, 0, nullptr, nullptr, m_webView);
 
     g_signal_connect(m_view, "load-changed", G_CALLBACK(CBrowserAdapterSignals::LoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(CBrowserAdapterSignals::LoadFailed), this);
@@ -505,8 +521,7 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent)
         m_frameScript = script;
     }
 
-    m_webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CBrowserAdapter::OnWxNewWindow, this);
-    m_webView->Bind(wxEVT_DESTROY, &CBrowserAdapter::OnWebViewDestroyed, this);
+    m_window->Bind(wxEVT_DESTROY, &CBrowserAdapter::OnWebViewDestroyed, this);
 }
 
 CBrowserAdapter::~CBrowserAdapter()
@@ -519,10 +534,10 @@ CBrowserAdapter::~CBrowserAdapter()
         g_object_unref(m_cancellable);
         m_cancellable = nullptr;
     }
-    wxWebView* webView = m_webView;
+    wxWindow* window = m_window;
     Detach();
-    if (webView)
-        webView->Destroy();
+    if (window)
+        window->Destroy();
 }
 
 void CBrowserAdapter::Detach()
@@ -548,17 +563,19 @@ void CBrowserAdapter::Detach()
         g_signal_handlers_disconnect_by_data(m_view, this);
         m_view = nullptr;
     }
-    if (m_webView) {
+    if (m_webView)
         m_webView->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CBrowserAdapter::OnWxNewWindow, this);
-        m_webView->Unbind(wxEVT_DESTROY, &CBrowserAdapter::OnWebViewDestroyed, this);
-        m_webView = nullptr;
+    m_webView = nullptr;
+    if (m_window) {
+        m_window->Unbind(wxEVT_DESTROY, &CBrowserAdapter::OnWebViewDestroyed, this);
+        m_window = nullptr;
     }
 }
 
 void CBrowserAdapter::OnWebViewDestroyed(wxWindowDestroyEvent& event)
 {
     event.Skip();
-    if (event.GetEventObject() != m_webView)
+    if (event.GetEventObject() != m_window)
         return;
     // The scripts under way answer from the event loop, outside the window's destruction.
     std::vector<Pending*> pending;

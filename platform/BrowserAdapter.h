@@ -50,9 +50,10 @@ struct SnapshotTexts {
     std::vector<std::vector<std::string>> phrases;
 };
 
-// A wxWebView on WebKitGTK with everything the submission engine needs from a browser: navigation,
-// events as callbacks, navigation errors with the original status codes, a silent mode for hidden
-// windows, and asynchronous scripts for page text and the element walk's snapshot and apply.
+// A WebKitGTK web view (a wxWebView when it is shown) with everything the submission engine needs from
+// a browser: navigation, events as callbacks, navigation errors with the original status codes, a
+// silent mode for hidden windows, and asynchronous scripts for page text and the element walk's
+// snapshot and apply.
 //
 // Everything runs on the UI thread; no call blocks or runs a nested event loop (except
 // ShowPrintDialog, a modal dialog for a user's command). Callbacks run from the event loop; a
@@ -64,6 +65,19 @@ struct SnapshotTexts {
 // later scripts answer with a failure).
 class CBrowserAdapter {
 public:
+    enum class Kind {
+        Shown,    // a wxWebView with a web process of its own (browser tabs)
+        Hidden,   // never shown: paints nothing, and its page lives in the process every hidden view
+                  // of the program shares (CSharedWebProcess)
+    };
+
+    // Why a page's web process ended.
+    enum class ProcessEnd {
+        Crashed,
+        OutOfMemory,
+        Ended,    // ended on purpose (by this program)
+    };
+
     struct Events {
         // A navigation is about to start, in the top-level document or a frame (address).
         std::function<void(const std::string& url)> navigationStart;
@@ -84,6 +98,9 @@ public:
         // answered with a status of 400 or more (the answer still loads, and documentComplete follows).
         // At most one report per load.
         std::function<void(const std::string& url, uint32_t status, const std::string& description)> navigateError;
+        // The page's web process ended: the page is gone and no report of its load follows (scripts under
+        // way have answered with a failure). A hidden view's process ends for every hidden page in it.
+        std::function<void(ProcessEnd reason)> processEnded;
     };
     Events events;
 
@@ -100,13 +117,13 @@ public:
     // Snapshots larger than this many characters of text stop early and say so (IsTruncated).
     static constexpr size_t kDefaultSnapshotBudget = 16u * 1024u * 1024u;
 
-    explicit CBrowserAdapter(wxWindow* parent);
+    explicit CBrowserAdapter(wxWindow* parent, Kind kind = Kind::Shown);
     ~CBrowserAdapter();
     CBrowserAdapter(const CBrowserAdapter&) = delete;
     CBrowserAdapter& operator=(const CBrowserAdapter&) = delete;
 
     bool IsOk() const { return m_view != nullptr; }
-    wxWebView* GetWebView() const { return m_webView; }   // for layout and focus
+    wxWindow* GetWindow() const { return m_window; }   // the view's window, for layout and focus
     WebKitWebView* GetNativeView() const { return m_view; }
 
     // Silent mode (hidden windows): nothing is ever shown. Script dialogs are answered at once (alert
@@ -184,7 +201,8 @@ private:
     void PostFailure(std::function<void(bool, const std::string&)> done, const std::string& message);
     void ReportError(const std::string& url, uint32_t status, const std::string& description);
 
-    wxWebView* m_webView = nullptr;
+    wxWindow* m_window = nullptr;
+    wxWebView* m_webView = nullptr;     // the window of a shown view
     WebKitWebView* m_view = nullptr;
     void* m_contentManager = nullptr;   // WebKitUserContentManager*
     void* m_context = nullptr;          // WebKitWebContext*

@@ -6,6 +6,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedWebProcess.h"
 #include "ui/ProjectDocManager.h"
 #include "ui/ProjectDocument.h"
 
@@ -109,6 +110,8 @@ bool CSubmitterApp::StartUp(const std::vector<std::string>& args)
     frame->Maximize();
     frame->Show();
     frame->Raise();
+    // The browsers' one-time set-up is paid before the user asks for a browser.
+    CSharedWebProcess::WarmUpWhenIdle(frame);
     return true;
 }
 

@@ -94,18 +94,20 @@ bool CSearchWnd::CreateHidden()
 {
     if (!wxFrame::Create(nullptr, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE))
         return false;
-    m_browser = std::make_unique<CBrowserAdapter>(this);
+    // Its pages share the web process of the program's other hidden pages.
+    m_browser = std::make_unique<CBrowserAdapter>(this, CBrowserAdapter::Kind::Hidden);
     if (!m_browser->IsOk())
         return false;
     m_browser->SetSilent(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_browser->GetWebView(), 1, wxEXPAND);
+    sizer->Add(m_browser->GetWindow(), 1, wxEXPAND);
     SetSizer(sizer);
 
     m_browser->events.documentComplete = [this](const std::string&, bool topFrame) { OnDocumentComplete(topFrame); };
     m_browser->events.navigateError = [this](const std::string&, uint32_t status, const std::string&) {
         OnNavigateError(status);
     };
+    m_browser->events.processEnded = [this](CBrowserAdapter::ProcessEnd) { OnProcessEnded(); };
 
     m_timeoutTimer.SetOwner(this, TIMER_TIMEOUT);
     m_stopTimer.SetOwner(this, TIMER_STOPCHECK);
@@ -148,6 +150,16 @@ void CSearchWnd::OnNavigateError(uint32_t status)
     // An HTTP error status still loads its page, which completes and is read. A page that could not be
     // loaded at all never completes: it counts as a page without links.
     if (status == NavStatus::kNone || IsHttpStatus(status) || m_closePosted || m_pageInWork)
+        return;
+    m_pageInWork = true;
+    AfterPage(false);
+}
+
+void CSearchWnd::OnProcessEnded()
+{
+    // The page loading or read is gone with its process, and will never complete: a page without
+    // links, as a page that could not be loaded (a page being read fails its script and ends so).
+    if (m_closePosted || m_pageInWork)
         return;
     m_pageInWork = true;
     AfterPage(false);

@@ -42,6 +42,7 @@ public:
     void PostClose();
 
     const SEARCHJOB& GetJob() const { return m_job; }
+    CBrowserAdapter* GetBrowser() const { return m_browser.get(); }
     int GetPagesRequested() const { return m_nPagesRequested; }
 
     static size_t GetLiveCount();
@@ -54,6 +55,7 @@ private:
 
     void OnDocumentComplete(bool topFrame);
     void OnNavigateError(uint32_t status);
+    void OnProcessEnded();
     void ReadPage();
     void OnAnchorsRead(bool ok, const std::string& json);
     void RankCandidates(std::vector<LinkCandidate> candidates);

@@ -103,7 +103,7 @@ public:
             }
 
             // wxWidgets' own asynchronous script, for comparison (the adapter does not use it).
-            wxWebView* web = browser.GetWebView();
+            auto* web = dynamic_cast<wxWebView*>(browser.GetWindow());
             bool wxDone = false;
             web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [&](wxWebViewEvent&) { wxDone = true; });
             for (int i = 0; i < rounds; ++i) {

@@ -1,16 +1,23 @@
 // The submission engine's own cost, for the README. Not a test: run it by hand under a display,
-//   xvfb-run -a scripts/bench.sh bench_engine [sites]      walk time against a bare script round trip
-//   xvfb-run -a scripts/bench.sh bench_engine memory        memory (PSS): five jobs against five web views
+//   xvfb-run -a scripts/bench.sh bench_engine [sites]      CPU per site and walk time, each beside its floor
+//   xvfb-run -a scripts/bench.sh bench_engine memory        memory (PSS and USS): five jobs against five web views
 //
-// Walk: the dispatcher dialog runs over `sites` loopback sites (a form of 50 elements, then an answer
-// page); every walk of every view reports its time from the snapshot request to the end of its apply
+// Both modes first pay the browsers' one-time set-up and start the hidden views' shared web process, as
+// the programs do in idle time once their main window is shown.
+//
+// CPU: the CPU time of this program and every process below it (WebKit's web and network processes)
+// while the dispatcher dialog submits `sites` loopback sites (a form of 50 elements, then an answer
+// page), per site, against one reused bare wxWebView that loads the same form and sends it, as many
+// times, before the jobs and again after them, in the same run.
+// Walk: every walk of every view reports its time from the snapshot request to the end of its apply
 // script. The bare round trip is a script returning 1 on the same form page, one at a time, once the
 // page has settled. A second run sends, as each document completes and before the walk starts, a bare
 // script of its own: its time is what any script costs at that moment (the page's first layout and the
 // browser's work after a load come before it), the floor under the walk.
-// Memory: the proportional set size of this program and every process below it (WebKit's web and network
-// processes), with five hidden submission jobs waiting on a loaded form, against five hidden frames
-// that hold nothing but a wxWebView on the same page. Each is measured in a process of its own.
+// Memory: the proportional set size (PSS) and the private memory (USS) of this program and every
+// process below it, with five hidden submission jobs on the loaded form (their sites' control is never
+// found, so they wait there, filled), against five hidden frames that hold nothing but a wxWebView on
+// the same form. Each is measured in a process of its own, one after the other in one run.
 
 #include "quillmark/core/AppData.h"
 #include "core/AutoSubmitDlg.h"
@@ -23,6 +30,7 @@
 #include "platform/BrowserAdapter.h"
 #include "platform/BrowserScripts.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/app.h>
@@ -56,12 +64,15 @@ using Clock = std::chrono::steady_clock;
 bool Pump(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300))
 {
     const auto deadline = Clock::now() + limit;
+    // A heartbeat, so that a waiting iteration wakes up to look at the clock.
+    const guint heartbeat = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && Clock::now() < deadline) {
         g_main_context_iteration(nullptr, FALSE) || g_main_context_iteration(nullptr, TRUE);
         wxTheApp->ProcessPendingEvents();
         if (!g_main_context_pending(nullptr))
             wxTheApp->ProcessIdle();
     }
+    g_source_remove(heartbeat);
     return done();
 }
 
@@ -129,13 +140,152 @@ struct FreeRecord {
     void operator()(SEARCHENGINE* p) const { std::free(p); }
 };
 
-std::unique_ptr<SEARCHENGINE, FreeRecord> MakeSite(int i, const std::string& url)
+std::unique_ptr<SEARCHENGINE, FreeRecord> MakeSite(int i, const std::string& url, int method = SUBMIT_ANYBUTTON,
+                                                  const std::string& trigger = "")
 {
     std::unique_ptr<SEARCHENGINE, FreeRecord> site(static_cast<SEARCHENGINE*>(std::calloc(1, sizeof(SEARCHENGINE))));
     CopyField(site->szname, "Site" + std::to_string(i));
     CopyField(site->szurl, url);
-    site->nmethod = SUBMIT_ANYBUTTON;
+    CopyField(site->sztrigger, trigger);
+    site->nmethod = method;
     return site;
+}
+
+// This process and every process below it.
+std::set<int> ProcessTree()
+{
+    std::map<int, int> parent;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0)
+                parent[std::stoi(name)] = std::atoi(line.c_str() + 5);
+    }
+    std::set<int> tree{static_cast<int>(getpid())};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ppid] : parent)
+            if (tree.count(ppid) && tree.insert(pid).second)
+                grew = true;
+    }
+    return tree;
+}
+
+// The fields of /proc/<pid>/stat after the command's name: state is field 0, utime field 11.
+std::vector<std::string> StatFields(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream rest(line.substr(close + 1));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// CPU seconds of the process tree: each process's own time and that of the children it has reaped
+// (a web process that has ended counts in its parent's).
+double TreeCpuSeconds()
+{
+    double ticks = 0;
+    for (int pid : ProcessTree()) {
+        const std::vector<std::string> f = StatFields(pid);
+        if (f.size() > 14)
+            ticks += std::atof(f[11].c_str()) + std::atof(f[12].c_str()) + std::atof(f[13].c_str()) + std::atof(f[14].c_str());
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// WebKit's web processes below this program.
+int WebProcessCount()
+{
+    int n = 0;
+    for (int pid : ProcessTree()) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name.rfind("WebKitWebProces", 0) == 0;
+    }
+    return n;
+}
+
+// Memory of the process tree (kB). PSS counts a page shared by n processes as 1/n in each, so that the
+// program and its WebKit processes count it once in all, but also shares it out with every other
+// process on the machine that maps it (other programs' WebKit processes): the same run moves with
+// what else runs. USS is the pages no other process maps (Private_Clean and Private_Dirty); a library's
+// code counts in it only while no other process maps that page, so it moves too, less. The private
+// dirty pages (heaps, written data) are the tree's own whatever else runs.
+struct TreeMemory {
+    long pssKb = 0;
+    long ussKb = 0;
+    long dirtyKb = 0;
+};
+
+TreeMemory MeasureTreeMemory()
+{
+    TreeMemory total;
+    for (int pid : ProcessTree()) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Pss:", 0) == 0)
+                total.pssKb += std::atol(line.c_str() + 4);
+            else if (line.rfind("Private_Clean:", 0) == 0)
+                total.ussKb += std::atol(line.c_str() + 14);
+            else if (line.rfind("Private_Dirty:", 0) == 0) {
+                total.ussKb += std::atol(line.c_str() + 14);
+                total.dirtyKb += std::atol(line.c_str() + 14);
+            }
+        }
+    }
+    return total;
+}
+
+// What the programs do in idle time once their main window is shown: the browsers' one-time set-up and
+// the hidden views' shared web process.
+void WarmUp()
+{
+    CSharedWebProcess::WarmUp();
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    Pump([&] { return Clock::now() >= until; });
+}
+
+// CPU seconds per site of one reused bare wxWebView that loads the form page and sends it, `sites` times.
+double BareCpuPerSite(LoopbackServer& server, int sites)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
+    wxWebView* view = wxWebView::New(frame, wxID_ANY, server.Url("/form"));
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    int forms = 0, answers = 0;
+    view->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& event) {
+        const std::string url = event.GetURL().utf8_string();
+        if (url.find("/form") != std::string::npos) {
+            ++forms;
+            webkit_web_view_evaluate_javascript(native, "document.forms[0].submit();", -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
+        } else if (url.find("/answer") != std::string::npos) {
+            ++answers;
+        }
+    });
+    // The first round starts the view's process and is not counted.
+    Pump([&] { return answers == 1; });
+    const double start = TreeCpuSeconds();
+    for (int i = 0; i < sites; ++i) {
+        view->LoadURL(server.Url("/form"));
+        Pump([&] { return answers == i + 2; });
+    }
+    const double used = TreeCpuSeconds() - start;
+    frame->Destroy();
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    return used / sites;
 }
 
 // A bare script evaluated as the adapter evaluates its own (a plain call in its script world); its time
@@ -178,12 +328,13 @@ int RunWalks(int sites)
     SetUpWebsite();
     LoopbackServer server;
     StartServer(server, true);
+    WarmUp();
 
-    // The bare round trip on the same page, in a hidden window of its own.
+    // The bare round trip on the same page, in a hidden view of its own.
     std::vector<double> roundTrips;
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
-        auto browser = std::make_unique<CBrowserAdapter>(frame);
+        auto browser = std::make_unique<CBrowserAdapter>(frame, CBrowserAdapter::Kind::Hidden);
         bool loaded = false;
         browser->events.documentComplete = [&](const std::string&, bool top) { loaded = loaded || top; };
         browser->Navigate(server.Url("/form"));
@@ -200,6 +351,8 @@ int RunWalks(int sites)
         frame->Destroy();
         Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     }
+    // The floor is taken before the dispatcher's run and again after it: the machine's load drifts.
+    const double bareCpuBefore = BareCpuPerSite(server, sites);
 
     struct Walks {
         std::vector<double> time, rules, scripts, texts, elements;
@@ -235,7 +388,9 @@ int RunWalks(int sites)
             (r.applied ? formWalks : answerWalks).Add(r);
     });
 
-    double total = 0;
+    double total = 0, jobsCpu = 0;
+    int webProcesses = 0;
+    auto nextCount = Clock::now();
     std::string summary;
     for (int pass = 0; pass < 2; ++pass) {
         measureFloors = pass == 1;
@@ -247,22 +402,33 @@ int RunWalks(int sites)
         }
         summary.clear();
         SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
+        const double cpu0 = TreeCpuSeconds();
         const auto t0 = Clock::now();
         {
             CAutoSubmitDlg dlg(QuillmarkSites(list), nullptr);
             dlg.SetTickPeriod(20);
             dlg.OnBnClickedStart();
             Pump([&] {
-                if (measureFloors)
+                // The second run alone looks around, so that the first one's CPU time is the engine's.
+                if (measureFloors) {
                     wrapViews();
+                    if (Clock::now() >= nextCount) {
+                        webProcesses = std::max(webProcesses, WebProcessCount());
+                        nextCount = Clock::now() + std::chrono::milliseconds(200);
+                    }
+                }
                 return !summary.empty();
             });
         }
         if (pass == 0)
             total = Ms(Clock::now() - t0);
         Pump([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
+        if (pass == 0)
+            jobsCpu = (TreeCpuSeconds() - cpu0) / sites;
     }
     CIEView::SetWalkObserver(nullptr);
+    const double bareCpuAfter = BareCpuPerSite(server, sites);
+    const double bareCpu = (bareCpuBefore + bareCpuAfter) / 2;
 
     const double rt = Median(roundTrips);
     auto line = [rt](const char* what, const Walks& w) {
@@ -270,6 +436,13 @@ int RunWalks(int sites)
                     what, Median(w.time), w.time.size(), Median(w.time) / rt, Median(w.scripts), Median(w.texts), Median(w.rules));
     };
     std::printf("sites: %d, run: %.0f ms (%s)\n", sites, total, summary.c_str());
+    std::printf("CPU per submitted site, program and WebKit processes:\n");
+    std::printf("  the dispatcher's hidden jobs                   %6.3f s\n", jobsCpu);
+    std::printf("  one reused bare wxWebView, the same pages      %6.3f s  (the floor: %.3f s before the jobs, %.3f s after)\n",
+                bareCpu, bareCpuBefore, bareCpuAfter);
+    std::printf("  ratio                                          %6.2f    (aim: 1.5 or less)\n",
+                bareCpu > 0 ? jobsCpu / bareCpu : 0.0);
+    std::printf("web processes below the program while five jobs run: at most %d\n", webProcesses);
     std::printf("bare script round trip (form page, settled)    median %7.2f ms  (n=%zu)\n", rt, roundTrips.size());
     char what[128];
     std::snprintf(what, sizeof what, "walk of a form page (%.0f elements)", Median(formWalks.elements));
@@ -280,42 +453,9 @@ int RunWalks(int sites)
                 Median(formFloors), formFloors.size(), Median(formFloors) / rt);
     std::printf("bare script as an answer page completes        median %7.2f ms  (n=%zu)  = %5.2f round trips\n",
                 Median(answerFloors), answerFloors.size(), Median(answerFloors) / rt);
+    std::printf("walk of a form page / bare script as a form page completes: %.2f  (aim: 2 or less)\n",
+                Median(formFloors) > 0 ? Median(formWalks.time) / Median(formFloors) : 0.0);
     return 0;
-}
-
-// Proportional set size (kB) of this process and every process below it: pages shared between the
-// program and its WebKit processes count once in all, not once in each.
-long TreePssKb()
-{
-    std::map<int, int> parent;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
-            continue;
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("PPid:", 0) == 0)
-                parent[std::stoi(name)] = std::atoi(line.c_str() + 5);
-    }
-    std::set<int> tree{static_cast<int>(getpid())};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, ppid] : parent)
-            if (tree.count(ppid) && tree.insert(pid).second)
-                grew = true;
-    }
-    long total = 0;
-    for (int pid : tree) {
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-        std::string line;
-        while (std::getline(rollup, line))
-            if (line.rfind("Pss:", 0) == 0) {
-                total += std::atol(line.c_str() + 4);
-                break;
-            }
-    }
-    return total;
 }
 
 void Settle()
@@ -333,10 +473,12 @@ int RunMemory(const std::string& mode)
     std::vector<wxFrame*> frames;
     std::set<const CIEView*> walked;
     if (mode == "jobs") {
+        WarmUp();
         CIEView::SetDefaultTimerPeriods(std::chrono::hours(1), std::chrono::milliseconds(1000));
         CIEView::SetWalkObserver([&](const CIEView& v, const CIEView::WalkReport&) { walked.insert(&v); });
         for (int i = 0; i < 5; ++i) {
-            records.push_back(MakeSite(i, server.Url("/form")));
+            // A control the form does not have: the job fills the form and waits on it.
+            records.push_back(MakeSite(i, server.Url("/form"), SUBMIT_BUTTON, "No such control"));
             (new CChildThread(MakeQuillmarkSite(records.back().get()), true))->CreateThread();
         }
         Pump([&] { return walked.size() == 5; });
@@ -351,7 +493,8 @@ int RunMemory(const std::string& mode)
         Pump([&] { return loaded >= 5; });
     }
     Settle();
-    std::printf("%ld\n", TreePssKb());
+    const TreeMemory memory = MeasureTreeMemory();
+    std::printf("%ld %ld %ld\n", memory.pssKb, memory.ussKb, memory.dirtyKb);
     std::fflush(stdout);
     if (mode == "jobs") {
         g_eventStop.Set();
@@ -364,18 +507,18 @@ int RunMemory(const std::string& mode)
     return 0;
 }
 
-long MeasureInChild(const char* self, const char* mode)
+TreeMemory MeasureInChild(const char* self, const char* mode)
 {
     const std::string command = std::string("'") + self + "' memory-" + mode;
+    TreeMemory memory;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return -1;
-    long kb = -1;
+        return memory;
     char line[256];
     while (std::fgets(line, sizeof line, pipe))
-        kb = std::atol(line);
+        std::sscanf(line, "%ld %ld %ld", &memory.pssKb, &memory.ussKb, &memory.dirtyKb);
     pclose(pipe);
-    return kb;
+    return memory;
 }
 
 class BenchApp : public wxApp {
@@ -389,12 +532,17 @@ public:
             return RunMemory(arg.substr(7));
         if (arg == "memory") {
             const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-            const long jobs = MeasureInChild(self.c_str(), "jobs");
-            const long bare = MeasureInChild(self.c_str(), "bare");
-            std::printf("memory (PSS), program and WebKit processes:\n");
-            std::printf("  five hidden submission jobs    %8.1f MB\n", jobs / 1024.0);
-            std::printf("  five bare wxWebViews           %8.1f MB\n", bare / 1024.0);
-            std::printf("  ratio                          %8.2f\n", bare > 0 ? double(jobs) / double(bare) : 0.0);
+            const TreeMemory jobs = MeasureInChild(self.c_str(), "jobs");
+            const TreeMemory bare = MeasureInChild(self.c_str(), "bare");
+            auto ratio = [](long a, long b) { return b > 0 ? double(a) / double(b) : 0.0; };
+            std::printf("memory of the program and its WebKit processes, each side waiting on the loaded form:\n");
+            std::printf("                                        PSS       USS (private)   of it dirty\n");
+            std::printf("  five hidden submission jobs    %8.1f MB   %8.1f MB   %8.1f MB\n", jobs.pssKb / 1024.0,
+                        jobs.ussKb / 1024.0, jobs.dirtyKb / 1024.0);
+            std::printf("  five bare wxWebViews           %8.1f MB   %8.1f MB   %8.1f MB\n", bare.pssKb / 1024.0,
+                        bare.ussKb / 1024.0, bare.dirtyKb / 1024.0);
+            std::printf("  ratio                          %8.2f      %8.2f      %8.2f\n", ratio(jobs.pssKb, bare.pssKb),
+                        ratio(jobs.ussKb, bare.ussKb), ratio(jobs.dirtyKb, bare.dirtyKb));
             return 0;
         }
         return RunWalks(arg.empty() ? 50 : std::max(1, std::atoi(arg.c_str())));

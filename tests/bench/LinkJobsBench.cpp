@@ -2,10 +2,13 @@
 // hand under a display,
 //   xvfb-run -a scripts/bench.sh bench_linkjobs [pages] [links]      (default 20 pages, 1000 links)
 //
-// A back-link search over `pages` loopback result pages of 100 links each and a link check (IP, rank and
-// e-mail) of `links` links start together. A 1 ms timer on the UI thread records the interval between its
-// calls; an interval beyond the period is time the loop could not get to its sources. The longest of them,
-// the next few, and the time until both jobs have ended are printed.
+// The link list is shown in a window, and the browsers' one-time set-up is paid in idle time once it has
+// been drawn, as the program does at start. Then a back-link search over `pages` loopback result pages of
+// 100 links each and a link check (IP, rank and e-mail) of `links` links start together. A 1 ms timer on
+// the UI thread records the interval between its calls from the window's showing on; an interval beyond
+// the period is time the loop could not get to its sources. The longest of them after the jobs' start,
+// the next few, the time until both jobs have ended, and the longest pause of the start (before any
+// command) are printed.
 
 #include "quillmark/ui/LinkListView.h"
 #include "quillmark/core/LinkServices.h"
@@ -17,6 +20,7 @@
 #include "quillmark/core/QuillmarkQueries.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
+#include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/app.h>
@@ -75,13 +79,26 @@ public:
         m_ends.push_back(now);
         m_last = now;
     }
-    std::vector<double> Gaps() const { return m_gaps; }
-    // When the longest interval ended.
-    Clock::time_point LongestEnd() const
+    // The intervals that ended at `from` or later (and before `to`).
+    std::vector<double> Gaps(Clock::time_point from, Clock::time_point to = Clock::time_point::max()) const
     {
-        if (m_gaps.empty())
-            return m_last;
-        return m_ends[std::max_element(m_gaps.begin(), m_gaps.end()) - m_gaps.begin()];
+        std::vector<double> gaps;
+        for (size_t i = 0; i < m_gaps.size(); ++i)
+            if (m_ends[i] >= from && m_ends[i] < to)
+                gaps.push_back(m_gaps[i]);
+        return gaps;
+    }
+    // When the longest interval that ended at `from` or later ended.
+    Clock::time_point LongestEnd(Clock::time_point from) const
+    {
+        Clock::time_point end = m_last;
+        double longest = -1;
+        for (size_t i = 0; i < m_gaps.size(); ++i)
+            if (m_ends[i] >= from && m_gaps[i] > longest) {
+                longest = m_gaps[i];
+                end = m_ends[i];
+            }
+        return end;
     }
 
 private:
@@ -160,12 +177,16 @@ int RunBench(int pages, int links)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(900, 600));
     auto* list = new CLinkListView(frame);
     list->OnInitialUpdate();
-    frame->Show();
-    Pump([] { return !g_main_context_pending(nullptr); }, std::chrono::seconds(5));
-    const uint32_t target = list->GetNotifyId();
-
     PauseMeter meter;
     meter.Begin();
+    const auto shown = Clock::now();
+    frame->Show();
+    CSharedWebProcess::WarmUpWhenIdle(frame);
+    Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(30));
+    const auto warm = Clock::now();
+    // The browsers' helper processes finish starting.
+    Pump([&] { return Clock::now() - warm >= std::chrono::seconds(1); }, std::chrono::seconds(5));
+    const uint32_t target = list->GetNotifyId();
 
     const auto start = Clock::now();
     SEARCHJOB search{};
@@ -210,8 +231,10 @@ int RunBench(int pages, int links)
     }
     wxTheApp->ProcessPendingEvents();
 
-    std::vector<double> gaps = meter.Gaps();
+    std::vector<double> gaps = meter.Gaps(start);
     std::sort(gaps.begin(), gaps.end(), std::greater<double>());
+    std::vector<double> startGaps = meter.Gaps(shown, start);
+    const double startLongest = startGaps.empty() ? 0.0 : *std::max_element(startGaps.begin(), startGaps.end());
     std::printf("search: %d result pages of 100 links, link check: %d links (IP, rank, e-mail)\n", pages, links);
     std::printf("links in the project at the end: %zu, rows in the list %d\n", g_appData.m_arrLinks.size(),
                 list->GetItemCount());
@@ -221,10 +244,14 @@ int RunBench(int pages, int links)
     std::printf("search ended after   %8.1f ms\n", Ms(searchEnd - start));
     std::printf("link check ended after %6.1f ms\n", Ms(checkEnd - start));
     std::printf("total                %8.1f ms\n", Ms(end - start));
-    std::printf("timer ticks %zu (1 ms period)\n", gaps.size());
-    std::printf("longest interval between ticks: %.1f ms\n", gaps.empty() ? 0.0 : gaps[0]);
+    std::printf("start: the window shown and the browsers' set-up paid in idle time within %.1f ms; its longest "
+                "interval between ticks %.1f ms\n",
+                Ms(warm - shown), startLongest);
+    std::printf("timer ticks after the jobs' start %zu (1 ms period)\n", gaps.size());
+    std::printf("longest interval between ticks after the jobs' start: %.1f ms  (aim: 50 ms or less)\n",
+                gaps.empty() ? 0.0 : gaps[0]);
     std::printf("the longest ended %.1f ms after the start; starting the search (its browser) took %.1f ms\n",
-                Ms(meter.LongestEnd() - start), Ms(searchStarted - start));
+                Ms(meter.LongestEnd(start) - start), Ms(searchStarted - start));
     std::printf("top intervals:");
     for (size_t i = 0; i < gaps.size() && i < 10; ++i)
         std::printf(" %.1f", gaps[i]);

@@ -5,13 +5,20 @@
 #include "core/BackgroundWork.h"
 #include "core/ChildThread.h"
 #include "core/IEView.h"
+#include "platform/BrowserAdapter.h"
 #include "quillmark/core/QuillmarkQueries.h"
 #include "quillmark/core/QuillmarkSite.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace engine_test;
@@ -290,6 +297,76 @@ TEST_F(EngineTest, StopBackgroundWorkEndsEveryJobBeforeItReturns)
     EXPECT_EQ(State(get), "Submit-OK");
     PumpPending();
     EXPECT_EQ(m_recorder.Ends(hanging), 0);
+}
+
+// Kills this program's web processes (the hidden pages' shared one among them), as a crash would.
+int KillOwnWebProcesses()
+{
+    int killed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        const size_t open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        const std::string command = line.substr(open + 1, close - open - 1);
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+            continue;
+        if (parent == getpid() && command.rfind("WebKitWebProces", 0) == 0 && kill(std::stoi(name), SIGKILL) == 0)
+            ++killed;
+    }
+    return killed;
+}
+
+TEST_F(EngineTest, AWebProcessThatEndsEndsItsSitesAsErrorsAndTheNextSitesGetANewOne)
+{
+    struct Case {
+        const char* name;
+        bool crash;            // killed, or ended through WebKit
+        const char* message;
+    } cases[] = {
+        {"Ended", false, "The browser process of the page was ended."},
+        {"Crashed", true, "The browser process of the page crashed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One site waits on its answer in a loaded page, the other on a page that never comes.
+        const int answeredBefore = m_server.Answers("quiet");
+        const int hangsBefore = m_server.Hangs();
+        SEARCHENGINE* waiting = Keep(MakeSite(std::string(c.name) + "Waiting", m_server.Url("/form/any?answer=quiet"), SUBMIT_ANYBUTTON));
+        SEARCHENGINE* hanging = Keep(MakeSite(std::string(c.name) + "Hanging", m_server.Url("/hang"), SUBMIT_ANYBUTTON));
+        CIEView* view = Start(waiting);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(Start(hanging), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return m_server.Answers("quiet") > answeredBefore && m_server.Hangs() > hangsBefore; }));
+        if (c.crash)
+            ASSERT_GT(KillOwnWebProcesses(), 0);
+        else
+            webkit_web_view_terminate_web_process(view->GetBrowser()->GetNativeView());
+
+        // Both sites end at once, long before their time-out.
+        ASSERT_TRUE(WaitForEnds({waiting, hanging}));
+        ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
+        for (SEARCHENGINE* site : {waiting, hanging}) {
+            EXPECT_EQ(State(site), "Submit-Error");
+            EXPECT_EQ(Message(site), c.message);
+            EXPECT_EQ(m_recorder.Ends(site), 1);
+        }
+
+        SEARCHENGINE* next = Keep(MakeSite(std::string(c.name) + "Next", m_server.Url("/form/any?answer=ok"), SUBMIT_ANYBUTTON));
+        ASSERT_NE(Start(next), nullptr);
+        ASSERT_TRUE(WaitForEnds({next}));
+        EXPECT_EQ(State(next), "Submit-OK");
+        EXPECT_EQ(Message(next), "Submit-OK");
+        ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
+    }
 }
 
 TEST_F(EngineTest, JobWithoutAWindowEndsItsSite)

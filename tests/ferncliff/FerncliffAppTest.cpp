@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ExternalOpen.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedWebProcess.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
@@ -97,7 +98,10 @@ TEST_F(Ferncliff, FirstStartShowsTheDescriptionDialogAndOkGivesTheSites)
 {
     BeginNewRun(true);
     DialogAnswerer answers([](wxDialog* dialog) { return AnswerNewProject(dialog); });
+    CSharedWebProcess::Release();
     ASSERT_TRUE(StartProgram());
+    // The browsers' one-time set-up is paid in idle time once the window is on the screen.
+    ASSERT_TRUE(PumpUntil([] { return CSharedWebProcess::IsWarm(); }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0], "New Submit :Notice:* - required fields");
 

@@ -91,7 +91,8 @@ struct NavError {
     uint32_t status;
 };
 
-class BrowserAdapterTest : public ::testing::Test {
+// Every case runs on both kinds of view: a shown one, and a hidden one in the shared web process.
+class BrowserAdapterTest : public ::testing::TestWithParam<CBrowserAdapter::Kind> {
 protected:
     void SetUp() override
     {
@@ -176,7 +177,7 @@ protected:
 
         m_frame = new wxFrame(nullptr, wxID_ANY, "browser test", wxDefaultPosition, wxSize(800, 600));
         // Hidden, as the submission windows are.
-        m_browser = std::make_unique<CBrowserAdapter>(m_frame);
+        m_browser = std::make_unique<CBrowserAdapter>(m_frame, GetParam());
         ASSERT_TRUE(m_browser->IsOk());
         Record(*m_browser);
     }
@@ -300,7 +301,7 @@ protected:
     bool m_slowReleased = false;
 };
 
-TEST_F(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
+TEST_P(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
 {
     Load("/form");
     CPageSnapshot s = Snapshot(false);
@@ -386,7 +387,7 @@ TEST_F(BrowserAdapterTest, FormSnapshotListsElementsInDocumentOrder)
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(BrowserAdapterTest, AppliedValuesOptionAndClickReachTheServer)
+TEST_P(BrowserAdapterTest, AppliedValuesOptionAndClickReachTheServer)
 {
     Load("/form");
     CPageSnapshot s = Snapshot(false);
@@ -416,7 +417,7 @@ TEST_F(BrowserAdapterTest, AppliedValuesOptionAndClickReachTheServer)
     EXPECT_EQ(m_submitted, expected);
 }
 
-TEST_F(BrowserAdapterTest, ChangedPageGetsNoValueInTheWrongField)
+TEST_P(BrowserAdapterTest, ChangedPageGetsNoValueInTheWrongField)
 {
     Load("/form");
     CPageSnapshot s = Snapshot(false);
@@ -444,7 +445,7 @@ TEST_F(BrowserAdapterTest, ChangedPageGetsNoValueInTheWrongField)
     EXPECT_EQ(stale.applied, 0);
 }
 
-TEST_F(BrowserAdapterTest, ApplyReadsThePagesLinesBeforeItsClick)
+TEST_P(BrowserAdapterTest, ApplyReadsThePagesLinesBeforeItsClick)
 {
     const std::vector<std::vector<std::string>> phrases = {{"THANK"}, {"ADDED"}, {"ALREADY"}, {"404", "SUBMITTED"}};
     // Any one phrase of an alternative keeps a line ("Submitted" without "404").
@@ -486,7 +487,7 @@ TEST_F(BrowserAdapterTest, ApplyReadsThePagesLinesBeforeItsClick)
     }
 }
 
-TEST_F(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)
+TEST_P(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)
 {
     Load("/form");
     const CPageSnapshot first = Snapshot(false);
@@ -501,7 +502,7 @@ TEST_F(BrowserAdapterTest, SnapshotsOfOneDocumentShareItsToken)
     EXPECT_NE(Snapshot(false).GetDocumentToken(), reloaded.GetDocumentToken());
 }
 
-TEST_F(BrowserAdapterTest, NavigationErrorsCarryTheOriginalStatus)
+TEST_P(BrowserAdapterTest, NavigationErrorsCarryTheOriginalStatus)
 {
     const ClosedLoopbackPort closed;
     const int port = closed.Port();
@@ -535,7 +536,7 @@ TEST_F(BrowserAdapterTest, NavigationErrorsCarryTheOriginalStatus)
     EXPECT_EQ(m_completes.back().first, m_server.Url("/status/404"));
 }
 
-TEST_F(BrowserAdapterTest, CancelledLoadIsNoError)
+TEST_P(BrowserAdapterTest, CancelledLoadIsNoError)
 {
     Load("/page?n=1");
     m_browser->Navigate(m_server.Url("/page?n=2"));
@@ -545,7 +546,7 @@ TEST_F(BrowserAdapterTest, CancelledLoadIsNoError)
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(BrowserAdapterTest, BackForwardAndReload)
+TEST_P(BrowserAdapterTest, BackForwardAndReload)
 {
     Load("/page?n=1");
     Load("/page?n=2");
@@ -572,7 +573,7 @@ TEST_F(BrowserAdapterTest, BackForwardAndReload)
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(BrowserAdapterTest, NavigationReplacingALoadInProgress)
+TEST_P(BrowserAdapterTest, NavigationReplacingALoadInProgress)
 {
     Load("/page?n=1");
     m_browser->Navigate(m_server.Url("/slow"));
@@ -586,7 +587,7 @@ TEST_F(BrowserAdapterTest, NavigationReplacingALoadInProgress)
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(BrowserAdapterTest, SilentModeAnswersScriptDialogsWithoutShowingAny)
+TEST_P(BrowserAdapterTest, SilentModeAnswersScriptDialogsWithoutShowingAny)
 {
     m_browser->SetSilent(true);
     GList* before = gtk_window_list_toplevels();
@@ -607,7 +608,7 @@ TEST_F(BrowserAdapterTest, SilentModeAnswersScriptDialogsWithoutShowingAny)
     g_list_free(after);
 }
 
-TEST_F(BrowserAdapterTest, SilentModeRefusesDownloadsAndAuthentication)
+TEST_P(BrowserAdapterTest, SilentModeRefusesDownloadsAndAuthentication)
 {
     m_browser->SetSilent(true);
     int downloads = 0;
@@ -647,7 +648,7 @@ TEST_F(BrowserAdapterTest, SilentModeRefusesDownloadsAndAuthentication)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-TEST_F(BrowserAdapterTest, NewWindowsAreReportedNeverOpened)
+TEST_P(BrowserAdapterTest, NewWindowsAreReportedNeverOpened)
 {
     m_browser->SetSilent(true);
     const size_t windowsBefore = wxTopLevelWindows.size();
@@ -665,7 +666,7 @@ TEST_F(BrowserAdapterTest, NewWindowsAreReportedNeverOpened)
     EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore);
 }
 
-TEST_F(BrowserAdapterTest, ReportsTitlesNavigationStartAndProgress)
+TEST_P(BrowserAdapterTest, ReportsTitlesNavigationStartAndProgress)
 {
     // WebKit reports the title a load ends with (changes within one load come as one).
     Load("/titles");
@@ -702,8 +703,10 @@ void MoveMouse(GtkWidget* widget, double x, double y)
     gdk_event_free(event);
 }
 
-TEST_F(BrowserAdapterTest, StatusTextFollowsTheLinkUnderTheMouse)
+TEST_P(BrowserAdapterTest, StatusTextFollowsTheLinkUnderTheMouse)
 {
+    if (GetParam() == CBrowserAdapter::Kind::Hidden)
+        GTEST_SKIP() << "a hidden view is never under the mouse";
     std::vector<std::string> texts;
     m_browser->events.statusText = [&](const std::string& t) { texts.push_back(t); };
     m_frame->Show();
@@ -720,7 +723,7 @@ TEST_F(BrowserAdapterTest, StatusTextFollowsTheLinkUnderTheMouse)
     }));
 }
 
-TEST_F(BrowserAdapterTest, FramesReportTheirDocumentsBeforeThePage)
+TEST_P(BrowserAdapterTest, FramesReportTheirDocumentsBeforeThePage)
 {
     Load("/frames");
     std::vector<std::string> frames;
@@ -733,7 +736,7 @@ TEST_F(BrowserAdapterTest, FramesReportTheirDocumentsBeforeThePage)
     EXPECT_EQ(m_completes.back().first, m_server.Url("/frames"));
 }
 
-TEST_F(BrowserAdapterTest, PageTextAndScriptsInAHiddenWindow)
+TEST_P(BrowserAdapterTest, PageTextAndScriptsInAHiddenWindow)
 {
     Load("/text");
     bool finished = false;
@@ -772,7 +775,7 @@ TEST_F(BrowserAdapterTest, PageTextAndScriptsInAHiddenWindow)
     EXPECT_NE(error.find("boom"), std::string::npos) << error;
 }
 
-TEST_F(BrowserAdapterTest, LargePageSnapshotStopsAtTheBudget)
+TEST_P(BrowserAdapterTest, LargePageSnapshotStopsAtTheBudget)
 {
     Load("/big");
     CPageSnapshot whole = Snapshot(false);
@@ -786,7 +789,7 @@ TEST_F(BrowserAdapterTest, LargePageSnapshotStopsAtTheBudget)
     EXPECT_FALSE(part.Elements().empty());
 }
 
-TEST_F(BrowserAdapterTest, PrintsToPdf)
+TEST_P(BrowserAdapterTest, PrintsToPdf)
 {
     Load("/text");
     const std::string path = std::string(getenv("SUITE_TEST_DOWNLOAD_DIR")) + "/../page.pdf";
@@ -805,7 +808,7 @@ TEST_F(BrowserAdapterTest, PrintsToPdf)
     EXPECT_STREQ(magic, "%PDF");
 }
 
-TEST_F(BrowserAdapterTest, AdapterGoneBeforeItsScriptAnswers)
+TEST_P(BrowserAdapterTest, AdapterGoneBeforeItsScriptAnswers)
 {
     Load("/form");
     bool called = false;
@@ -814,14 +817,14 @@ TEST_F(BrowserAdapterTest, AdapterGoneBeforeItsScriptAnswers)
     m_browser.reset();
 
     // A second browser's whole round trip lets the first one's answers arrive, if they ever do.
-    m_browser = std::make_unique<CBrowserAdapter>(m_frame);
+    m_browser = std::make_unique<CBrowserAdapter>(m_frame, GetParam());
     Record(*m_browser);
     Load("/page?n=1");
     EXPECT_EQ(Script("return 'x';"), "x");
     EXPECT_FALSE(called);
 }
 
-TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
+TEST_P(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
 {
     Load("/page?n=1");
     // A script under way when the window goes still answers, one way or the other.
@@ -831,7 +834,7 @@ TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
     m_frame = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return wxTopLevelWindows.empty() && answered; }));
     EXPECT_FALSE(m_browser->IsOk());
-    EXPECT_EQ(m_browser->GetWebView(), nullptr);
+    EXPECT_EQ(m_browser->GetWindow(), nullptr);
     m_browser->Navigate(m_server.Url("/page?n=2")); // nothing happens
     bool finished = false, ok = true;
     m_browser->TakeSnapshot(false, [&](bool k, CPageSnapshot&, const std::string&) {
@@ -842,7 +845,7 @@ TEST_F(BrowserAdapterTest, ParentGoneFirstLeavesAnInertAdapter)
     EXPECT_FALSE(ok);
 }
 
-TEST_F(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
+TEST_P(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
 {
     // A script that waits on a promise when its document is replaced would be answered by WebKit only
     // once the garbage collector reclaims it, if ever: the adapter answers as the new document commits.
@@ -877,6 +880,12 @@ TEST_F(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
     Load("/page?n=3");
     EXPECT_EQ(Script("return 'again';"), "again");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrowserAdapterTest,
+                         ::testing::Values(CBrowserAdapter::Kind::Shown, CBrowserAdapter::Kind::Hidden),
+                         [](const ::testing::TestParamInfo<CBrowserAdapter::Kind>& info) {
+                             return info.param == CBrowserAdapter::Kind::Shown ? "Shown" : "Hidden";
+                         });
 
 TEST(NavigationStatus, MapsLoadErrorsOntoTheOriginalCodes)
 {

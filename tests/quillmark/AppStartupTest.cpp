@@ -9,12 +9,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/SharedWebProcess.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/DomainDlg.h"
 #include "quillmark/ui/ItemView.h"
 #include "quillmark/ui/LinkListView.h"
-#include "quillmark/ui/PPCView.h"
 #include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/PPCView.h"
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
 
@@ -130,7 +131,10 @@ TEST_F(QuillmarkRun, FirstRunOpensTheDetailsDialogFirstThenTheSiteList)
         ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
         return int(wxID_CANCEL);
     });
+    CSharedWebProcess::Release();
     ASSERT_TRUE(StartProgram());
+    // The browsers' one-time set-up is paid in idle time once the window is on the screen.
+    ASSERT_TRUE(PumpUntil([] { return CSharedWebProcess::IsWarm(); }));
 
     EXPECT_EQ(detailsDialogs, 1);
     EXPECT_FALSE(frameShownBeforeDialog);

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
+#include "platform/BrowserAdapter.h"
 #include "quillmark/core/QuillmarkQueries.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
@@ -13,6 +14,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
@@ -285,6 +287,21 @@ TEST_F(SearchWndTest, APageThatCannotLoadCountsAsAPageWithoutLinks)
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(5)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     EXPECT_TRUE(Links().empty());
+}
+
+TEST_F(SearchWndTest, APageWhoseProcessEndsCountsAsAPageWithoutLinks)
+{
+    // The first page never comes; its web process ends while it waits, and the search goes on.
+    m_google.SetPage(0, "STALL");
+    m_google.SetPage(100, Anchors({{"http://after.links.invalid/", "After"}}));
+    CSearchWnd* window = CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(5));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_google.Requests(0) == 1; }));
+    webkit_web_view_terminate_web_process(window->GetBrowser()->GetNativeView());
+    ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
+    for (int offset = 0; offset <= 500; offset += 100)
+        EXPECT_EQ(m_google.Requests(offset), 1) << offset;
+    EXPECT_EQ(Links(), std::vector<std::string>{"http://after.links.invalid/"});
 }
 
 TEST_F(SearchWndTest, TheTimeOutEndsAStalledSearch)
