@@ -26,9 +26,43 @@ void OnKeptProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpoin
     g_processEnded = true;
 }
 
+// The set-up in steps of a few tens of milliseconds each, one per idle call, so that the window
+// repaints and takes input between them: the web context, then the kept view, then its first load.
+enum class WarmStep { Context, View, Load, Done };
+
+void MakeKeptView()
+{
+    WebKitSettings* settings = HiddenSettings();
+    g_keptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_object_ref_sink(g_keptView);
+    g_signal_connect(g_keptView, "web-process-terminated", G_CALLBACK(OnKeptProcessEnded), nullptr);
+}
+
+// A view's process starts with its first load.
+void StartKeptProcess() { webkit_web_view_load_uri(g_keptView, "about:blank"); }
+
+WarmStep g_nextStep = WarmStep::Context;
+
 gboolean WarmUpFromIdle(gpointer)
 {
-    CSharedWebProcess::WarmUp();
+    if (CSharedWebProcess::IsWarm())
+        return G_SOURCE_REMOVE;
+    switch (g_nextStep) {
+    case WarmStep::Context:
+        webkit_web_context_get_default();
+        g_nextStep = WarmStep::View;
+        return G_SOURCE_CONTINUE;
+    case WarmStep::View:
+        CSharedWebProcess::Release();
+        MakeKeptView();
+        g_nextStep = WarmStep::Load;
+        return G_SOURCE_CONTINUE;
+    case WarmStep::Load:
+    case WarmStep::Done:
+        CSharedWebProcess::WarmUp();
+        return G_SOURCE_REMOVE;
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -58,14 +92,13 @@ void CSharedWebProcess::WarmUp()
 {
     if (IsWarm())
         return;
-    Release();
-    WebKitSettings* settings = HiddenSettings();
-    g_keptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_object_ref_sink(g_keptView);
-    g_signal_connect(g_keptView, "web-process-terminated", G_CALLBACK(OnKeptProcessEnded), nullptr);
-    // A view's process starts with its first load.
-    webkit_web_view_load_uri(g_keptView, "about:blank");
+    // A kept view made by the idle steps and not yet loaded is used as it is.
+    if (!(g_keptView && !g_processEnded && g_nextStep == WarmStep::Load)) {
+        Release();
+        MakeKeptView();
+    }
+    StartKeptProcess();
+    g_nextStep = WarmStep::Done;
 }
 
 void CSharedWebProcess::WarmUpWhenIdle(wxWindow* window)
@@ -80,7 +113,7 @@ void CSharedWebProcess::WarmUpWhenIdle(wxWindow* window)
 
 bool CSharedWebProcess::IsWarm()
 {
-    return g_keptView && !g_processEnded;
+    return g_keptView && !g_processEnded && g_nextStep == WarmStep::Done;
 }
 
 void CSharedWebProcess::Release()
@@ -92,6 +125,7 @@ void CSharedWebProcess::Release()
     g_object_unref(g_keptView);
     g_keptView = nullptr;
     g_processEnded = false;
+    g_nextStep = WarmStep::Context;
 }
 
 WebKitWebView* CSharedWebProcess::NewView()

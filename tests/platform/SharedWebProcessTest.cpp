@@ -140,4 +140,36 @@ TEST_F(SharedWebProcessTest, WarmsUpInIdleTimeOnceTheWindowHasBeenDrawn)
     EXPECT_EQ(Script(hidden, "return document.body.innerText;"), "Page 0");
 }
 
+TEST_F(SharedWebProcessTest, AHiddenViewAskedForDuringTheIdleWarmUpSharesTheProcessOfLaterOnes)
+{
+    // The idle warm-up goes in steps; a view asked for after any number of them finishes it at once,
+    // and the steps left over make no second process.
+    for (int passes : {0, 1, 2, 3, 4, 6}) {
+        SCOPED_TRACE(passes);
+        m_browsers.clear();
+        CSharedWebProcess::Release();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "warm-up", wxDefaultPosition, wxSize(200, 100));
+        CSharedWebProcess::WarmUpWhenIdle(frame);
+        bool drawn = false;
+        g_signal_connect_after(frame->GetHandle(), "draw",
+                               G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) -> gboolean {
+                                   *static_cast<bool*>(flag) = true;
+                                   return FALSE;
+                               }),
+                               &drawn);
+        frame->Show();
+        ASSERT_TRUE(PumpUntil([&] { return drawn; }));
+        for (int i = 0; i < passes; ++i)
+            g_main_context_iteration(nullptr, FALSE);
+        Browser& early = Make(Kind::Hidden);
+        EXPECT_TRUE(CSharedWebProcess::IsWarm());
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        Browser& later = Make(Kind::Hidden);
+        webkit_web_view_terminate_web_process(early.adapter->GetNativeView());
+        ASSERT_TRUE(PumpUntil([&] { return !early.ends.empty() && !later.ends.empty(); }));
+        frame->Destroy();
+        PumpPending();
+    }
+}
+
 } // namespace
