@@ -66,7 +66,7 @@ int FreeDocumentData()
         std::free(record);
     g_appData.m_arrEngines.clear();
     for (LINKINFO* record : g_appData.m_arrLinks)
-        std::free(record);
+        delete record;
     g_appData.m_arrLinks.clear();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillmark/core/LinkArray.h"
 #include "quillmark/core/Records.h"
 #include "core/StopEvent.h"
 
@@ -12,7 +13,8 @@
 constexpr int kColumnWidthCount = 32;
 constexpr int kCalcHelpCount = 11;
 
-// Records are zero-filled blocks from calloc, released with free by whoever owns the array.
+// Site records are zero-filled blocks from calloc, released with free by whoever owns the array; link
+// records are made with new and released with delete.
 
 // Quillmark's project data: the website's details, the record arrays and the shared job state.
 // Members keep the names under which they are stored in project files.
@@ -25,7 +27,7 @@ public:
 
     char m_szUserFile[264] = {};
     std::vector<SEARCHENGINE*> m_arrEngines;
-    std::vector<LINKINFO*> m_arrLinks;
+    CLinkArray m_arrLinks;
     std::vector<PPCENGINE*> m_arrPPCEngines;
     char m_szurl[260] = {};
     char m_email[260] = {};

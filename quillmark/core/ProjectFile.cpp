@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -93,20 +94,17 @@ public:
         }
     }
 
-    // The column's text, decoded (Windows-1252 when it is not UTF-8), cut to the field.
-    void Text(size_t column, char* field, size_t width) const
+    // The column's text, decoded (Windows-1252 when it is not UTF-8), cut to the field (a fixed field
+    // or a record's text).
+    template <typename Field>
+    void Text(size_t column, Field& field) const
     {
         char intBytes[4];
         std::string_view bytes = CopiedText(m_cells[column], intBytes);
         if (IsValidUtf8(bytes))
-            CopyField(field, width, bytes);
+            CopyField(field, bytes);
         else
-            CopyField(field, width, StoredTextToUtf8(bytes, bytes.size() + 1 >= static_cast<size_t>(kCellReadCapacity)));
-    }
-    template <size_t W>
-    void Text(size_t column, char (&field)[W]) const
-    {
-        Text(column, field, W);
+            CopyField(field, StoredTextToUtf8(bytes, bytes.size() + 1 >= static_cast<size_t>(kCellReadCapacity)));
     }
 
     int32_t Int(size_t column) const
@@ -227,7 +225,7 @@ bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
     if (count > 0)  // a corrupt count may be negative
         data.m_arrLinks.reserve(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r) {
-        LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new (std::nothrow) LINKINFO();
         if (!link)
             return false;
         rows.SeekRow(r);
@@ -323,7 +321,7 @@ public:
         for (SEARCHENGINE* record : m_data->m_arrEngines)
             std::free(record);
         for (LINKINFO* record : m_data->m_arrLinks)
-            std::free(record);
+            delete record;
         for (PPCENGINE* record : m_data->m_arrPPCEngines)
             std::free(record);
     }

@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -202,19 +204,15 @@ bool CLinkListView::IsLinkJobRunning() const
 
 void CLinkListView::OnAdd()
 {
-    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
-    if (!link)
+    auto link = std::make_unique<LINKINFO>();
+    CAddLinkDlg dlg(link.get(), this);
+    if (dlg.ShowModal() != wxID_OK)
         return;
-    CAddLinkDlg dlg(link, this);
-    if (dlg.ShowModal() != wxID_OK) {
-        std::free(link);
-        return;
-    }
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-        g_appData.m_arrLinks.push_back(link);
+        g_appData.m_arrLinks.push_back(link.get());
     }
-    AppendRow(link);
+    AppendRow(link.release());
     MarkModified();
 }
 
@@ -245,7 +243,7 @@ void CLinkListView::OnDelete()
             auto it = std::find(links.begin(), links.end(), link);
             if (it != links.end())
                 links.erase(it);
-            std::free(link);
+            delete link;
         }
         DeleteItem(row);
     }
@@ -344,7 +342,7 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
     }
     const int32_t now = static_cast<int32_t>(std::time(nullptr));
     for (const std::string& address : addresses) {
-        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new (std::nothrow) LINKINFO();
         if (!link)
             break;
         CopyField(link->m_szlink, address);

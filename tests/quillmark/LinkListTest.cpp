@@ -79,7 +79,7 @@ protected:
     void UseLinks(const std::vector<TestLink>& links)
     {
         for (const TestLink& wanted : links) {
-            auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+            auto* link = new LINKINFO();
             CopyField(link->m_szlink, wanted.url);
             CopyField(link->m_szlinktext, wanted.title);
             CopyField(link->m_email, wanted.email);
@@ -107,7 +107,7 @@ protected:
     {
         std::vector<std::string> urls;
         for (const LINKINFO* link : g_appData.m_arrLinks)
-            urls.push_back(link->m_szlink);
+            urls.push_back(FieldText(link->m_szlink));
         return urls;
     }
     void SelectOnly(std::initializer_list<long> rows)
@@ -538,7 +538,7 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     LINKINFO* b = g_appData.m_arrLinks[0];
 
     // A found link is in the array already; the message adds its row and does not mark the project.
-    auto* found = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    auto* found = new LINKINFO();
     CopyField(found->m_szlink, "http://found.test/");
     found->m_pagerank = -1;
     {

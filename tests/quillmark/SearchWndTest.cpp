@@ -156,7 +156,7 @@ protected:
         UnregisterNotifyTarget(m_notifyId);
         EXPECT_EQ(RunningJobs(), m_runningBefore);
         for (LINKINFO* link : g_appData.m_arrLinks)
-            std::free(link);
+            delete link;
         g_appData.m_arrLinks.clear();
         g_eventStop.Reset();
         m_rank.Stop();
