@@ -537,23 +537,29 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     UseLinks({{"http://b.test/", "", 1}, {"http://a.test/", "", 2}});
     LINKINFO* b = g_appData.m_arrLinks[0];
 
-    // A found link is in the array already; the message adds its row and does not mark the project.
+    // Found links are in the array already, appended together; one message for the first of them adds
+    // a row for each and does not mark the project.
     auto* found = new LINKINFO();
     CopyField(found->m_szlink, "http://found.test/");
     found->m_pagerank = -1;
+    auto* alsoFound = new LINKINFO();
+    CopyField(alsoFound->m_szlink, "http://found.test/also");
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
         g_appData.m_arrLinks.push_back(found);
+        g_appData.m_arrLinks.push_back(alsoFound);
     }
-    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 0));
+    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 2));
     // A record that is not the project's is not touched.
     LINKINFO stranger{};
-    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 0);
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 1);
     PostNotify(list->GetNotifyId(), WM_LINK_FOUND, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 3; }, std::chrono::seconds(5)));
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, alsoFound, 1);  // a row already added is not added again
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 4; }, std::chrono::seconds(5)));
     PumpPending();
-    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemCount(), 4);
     EXPECT_EQ(list->RowLink(2), found);
+    EXPECT_EQ(list->RowLink(3), alsoFound);
     EXPECT_EQ(Cell(2, CLinkListView::COL_RANK), "-");
     EXPECT_FALSE(Doc()->IsModified());
 
@@ -567,14 +573,15 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
         b->m_pagerank = 7;
         CopyField(b->m_email, "info@b.test");
         CopyField(b->m_ip, "192.0.2.7");
-        CopyField(b->m_szlinktext, "not refreshed by an update");
+        CopyField(b->m_szlinktext, "read from the record");
     }
     EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, b, 0));
     PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, &stranger, 1);
     ASSERT_TRUE(PumpUntil([&] { return Cell(1, CLinkListView::COL_RANK) == "7"; }, std::chrono::seconds(5)));
     EXPECT_EQ(Cell(1, CLinkListView::COL_EMAIL), "info@b.test");
     EXPECT_EQ(Cell(1, CLinkListView::COL_IP), "192.0.2.7");
-    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "");
+    // The list keeps no texts of its own: every cell shows its record as it is.
+    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "read from the record");
     EXPECT_EQ(Cell(0, CLinkListView::COL_RANK), "2");
 
     // A list that is gone takes no more messages.
