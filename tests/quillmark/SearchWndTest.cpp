@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,10 +136,10 @@ protected:
         ASSERT_TRUE(SetPageRankEndpoint(m_rank.Url("/tb/")));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::GoogleResults, m_google.Url()));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::YahooResults, m_yahoo.Url()));
-        m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t) {
+        m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t lParam) {
             std::lock_guard<std::mutex> lock(m_foundMutex);
             if (message == WM_LINK_FOUND)
-                m_found.push_back(static_cast<LINKINFO*>(wParam));
+                m_found.push_back({static_cast<LINKINFO*>(wParam), static_cast<size_t>(lParam)});
         });
         m_runningBefore = RunningJobs();
     }
@@ -202,7 +203,8 @@ protected:
     std::atomic<bool> m_rankStalled{false};
     uint32_t m_notifyId = 0;
     std::mutex m_foundMutex;
-    std::vector<LINKINFO*> m_found;
+    // Each notice: the first link found and how many were found with it.
+    std::vector<std::pair<LINKINFO*, size_t>> m_found;
     int m_runningBefore = 0;
 };
 
@@ -234,8 +236,49 @@ TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
     EXPECT_EQ(m_google.Queries().front(), "/search?q=link%3Awww.mysite.example&num=100&newwindow=1&start=0&filter=0");
     PumpPending();
     std::lock_guard<std::mutex> lock(m_foundMutex);
-    EXPECT_EQ(m_found.size(), 3u);
+    // One notice per page that yielded links, naming the first of them and their number.
+    const std::vector<std::pair<LINKINFO*, size_t>> notices = {{g_appData.m_arrLinks[0], 2},
+                                                               {g_appData.m_arrLinks[2], 1}};
+    EXPECT_EQ(m_found, notices);
     EXPECT_EQ(RunningJobs(), before);
+}
+
+// The duplicate test asks the project's index of addresses: a page of thousands of anchors, most of
+// them links the project has, adds only its new links, each once, in page order and in one notice.
+TEST_F(SearchWndTest, APageOfThousandsOfKnownAnchorsAddsOnlyItsNewLinks)
+{
+    constexpr int kKnown = 3000, kNew = 40;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (int i = 0; i < kKnown; ++i) {
+            auto* link = new LINKINFO();
+            CopyField(link->m_szlink, "http://known.links.invalid/" + std::to_string(i));
+            g_appData.m_arrLinks.push_back(link);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> anchors;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kKnown; ++i) {
+        anchors.push_back({"http://known.links.invalid/" + std::to_string(i), "Known"});
+        if (i % 75 == 0) {
+            const std::string fresh = "http://new.links.invalid/" + std::to_string(i / 75);
+            anchors.push_back({fresh, "New"});
+            anchors.push_back({fresh, "New again"});
+            expected.push_back(fresh);
+        }
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kNew));
+    m_google.SetPage(0, Anchors(anchors));
+    ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(1)), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
+
+    const std::vector<std::string> links = Links();
+    ASSERT_EQ(links.size(), static_cast<size_t>(kKnown + kNew));
+    EXPECT_EQ(std::vector<std::string>(links.begin() + kKnown, links.end()), expected);
+    EXPECT_EQ(FieldText(g_appData.m_arrLinks[kKnown]->m_szlinktext), "New");
+    PumpPending();
+    std::lock_guard<std::mutex> lock(m_foundMutex);
+    EXPECT_EQ(m_found, (std::vector<std::pair<LINKINFO*, size_t>>{{g_appData.m_arrLinks[kKnown], size_t{kNew}}}));
 }
 
 TEST_F(SearchWndTest, PagingGoesOnWhilePagesYieldUpToTheLimit)
