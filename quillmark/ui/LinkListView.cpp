@@ -3,6 +3,7 @@
 #include "quillmark/ui/AddLinkDlg.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/core/LinkImport.h"
+#include "quillmark/ui/LinkImportDlg.h"
 #include "ui/ListClipboard.h"
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkDoc.h"
@@ -308,25 +309,32 @@ void CLinkListView::OnImportLinks()
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
 {
-    std::vector<std::string> addresses;
-    if (!ReadLinkImportFile(path, addresses)) {
+    auto job = std::make_unique<CLinkImportJob>();
+    if (!job->Open(path)) {
         ShowMessage("Open import file error! ");
         return;
     }
-    const int32_t now = static_cast<int32_t>(std::time(nullptr));
-    for (const std::string& address : addresses) {
-        auto* link = new (std::nothrow) LINKINFO();
-        if (!link)
-            break;
-        CopyField(link->m_szlink, address);
-        link->m_addtime = now;
-        {
-            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-            g_appData.m_arrLinks.push_back(link);
+    CLinkImportDlg dialog(this, std::move(job), [this](std::vector<std::unique_ptr<LINKINFO>> records) {
+        AddImportedLinks(std::move(records));
+    });
+    dialog.RunImport();
+}
+
+void CLinkListView::AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records)
+{
+    if (records.empty())
+        return;
+    std::vector<void*> rows;
+    rows.reserve(records.size());
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (std::unique_ptr<LINKINFO>& link : records) {
+            rows.push_back(link.get());
+            g_appData.m_arrLinks.push_back(link.release());
         }
-        AppendRow(link);
-        MarkModified();
     }
+    AppendRecords(rows);
+    MarkModified();
 }
 
 void CLinkListView::OnOutputLinksToFile()

@@ -6,7 +6,9 @@
 #include "quillmark/core/ListExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CIEView;
 class CMainFrame;
@@ -66,6 +68,9 @@ public:
     // The file dialogs, then the import or export of the chosen file.
     void OnImportLinks();
     void OnOutputLinksToFile();
+    // Reads the file on a worker behind the import's progress dialog (CLinkImportDlg), adding its links
+    // in batches as they come; returns when the import has ended or was cancelled (the links added by
+    // then stay). "Open import file error! " when the file cannot be read.
     void ImportLinksFromFile(const std::string& path);
     bool OutputLinksToFile(const std::string& path);
     // The columns, widths and cell texts of the list as the export writes them.
@@ -101,6 +106,8 @@ protected:
 
 private:
     void AppendRow(LINKINFO* link);
+    // A batch of the import: appended to the project's links and to the rows, the project marked.
+    void AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records);
     std::string RowAddress(long row) const override;
     CMainFrame* Frame() const;
     void MarkModified();

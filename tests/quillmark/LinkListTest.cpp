@@ -15,6 +15,7 @@
 #include "quillmark/ui/AddLinkDlg.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/LinkImportDlg.h"
 #include "ui/ListPrinter.h"
 #include "quillmark/ui/LinkListView.h"
 #include "quillmark/ui/MainFrame.h"
@@ -621,6 +622,57 @@ TEST_F(LinkListTest, ImportFromATextFile)
         EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "}) << path;
     }
     EXPECT_EQ(list->GetItemCount(), 12);
+}
+
+// The file is read on a worker behind the import's progress dialog, with the main window disabled and
+// the links added a batch at a time; Cancel ends the import and keeps the links added so far.
+TEST_F(LinkListTest, ImportRunsBehindItsProgressDialogAndCancelKeepsTheLinksAdded)
+{
+    UseLinks({{"http://kept.test/"}});
+    constexpr long kLines = 60000;
+    const std::string path = TestFolder() + "/many-links.txt";
+    {
+        std::ofstream out(path);
+        for (long i = 0; i < kLines; ++i)
+            out << "http://many.example.test/" << i << "\n";
+    }
+    long atCancel = -1;
+    bool frameWasDisabled = false;
+    auto whileImporting = [&](wxIdleEvent& event) {
+        event.Skip();
+        CLinkImportDlg* dialog = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* import = dynamic_cast<CLinkImportDlg*>(top); import && import->IsRunning())
+                dialog = import;
+        if (!dialog || atCancel != -1 || list->GetItemCount() == 1)
+            return;
+        frameWasDisabled = !Frame()->IsEnabled();
+        EXPECT_TRUE(dialog->IsShown());
+        atCancel = list->GetItemCount();
+        PressButton(dialog, wxID_CANCEL);
+    };
+    wxTheApp->Bind(wxEVT_IDLE, whileImporting);
+    list->ImportLinksFromFile(path);
+    wxTheApp->Unbind(wxEVT_IDLE, whileImporting);
+
+    ASSERT_GT(atCancel, 1);
+    EXPECT_LT(atCancel, kLines + 1);
+    EXPECT_EQ(list->GetItemCount(), atCancel);
+    EXPECT_EQ(g_appData.m_arrLinks.size(), static_cast<size_t>(atCancel));
+    EXPECT_EQ(Cell(1, 0), "http://many.example.test/0");
+    EXPECT_EQ(Cell(atCancel - 1, 0), "http://many.example.test/" + std::to_string(atCancel - 2));
+    EXPECT_TRUE(frameWasDisabled);
+    EXPECT_TRUE(Frame()->IsEnabled());
+    EXPECT_TRUE(Doc()->IsModified());
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<CLinkImportDlg*>(top))
+            EXPECT_FALSE(top->IsShown());
+
+    // Not cancelled, the whole file comes in.
+    list->ImportLinksFromFile(path);
+    EXPECT_EQ(list->GetItemCount(), atCancel + kLines);
+    EXPECT_EQ(Cell(atCancel + kLines - 1, 0), "http://many.example.test/" + std::to_string(kLines - 1));
+    EXPECT_TRUE(RecordedMessages().empty());
 }
 
 TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
