@@ -99,7 +99,7 @@ void CListViewBase::OnAllRowsDeleted(wxListEvent& event)
 {
     event.Skip();
     m_records.clear();
-    m_rowOf.clear();
+    m_rowOf.Clear();
     m_anchorRecord = nullptr;
 }
 
@@ -114,14 +114,13 @@ long CListViewBase::RowOfRecord(const void* record) const
 {
     if (!record)
         return -1;
-    const auto it = m_rowOf.find(record);
-    return it != m_rowOf.end() ? it->second : -1;
+    return m_rowOf.Find(record);
 }
 
 void CListViewBase::RenumberFrom(long first)
 {
     for (size_t row = static_cast<size_t>(std::max(first, 0L)); row < m_records.size(); ++row)
-        m_rowOf[m_records[row]] = static_cast<long>(row);
+        m_rowOf.Set(m_records[row], static_cast<long>(row));
 }
 
 void CListViewBase::ClearRows()
@@ -130,7 +129,7 @@ void CListViewBase::ClearRows()
     // rows added later.
     DeleteAllItems();
     m_records.clear();
-    m_rowOf.clear();
+    m_rowOf.Clear();
     m_anchorRecord = nullptr;
 }
 
@@ -138,9 +137,9 @@ void CListViewBase::SetRecords(const std::vector<void*>& records)
 {
     ClearRows();
     m_records.reserve(records.size());
-    m_rowOf.reserve(records.size());
+    m_rowOf.Reserve(records.size());
     for (void* record : records)
-        if (record && m_rowOf.emplace(record, static_cast<long>(m_records.size())).second)
+        if (m_rowOf.Insert(record, static_cast<long>(m_records.size())))
             m_records.push_back(record);
     SetItemCount(static_cast<long>(m_records.size()));
     Refresh();
@@ -150,7 +149,7 @@ void CListViewBase::AppendRecords(const std::vector<void*>& records)
 {
     const long before = static_cast<long>(m_records.size());
     for (void* record : records)
-        if (record && m_rowOf.emplace(record, static_cast<long>(m_records.size())).second)
+        if (m_rowOf.Insert(record, static_cast<long>(m_records.size())))
             m_records.push_back(record);
     const long after = static_cast<long>(m_records.size());
     if (after == before)
@@ -189,7 +188,7 @@ void CListViewBase::RemoveRows(std::vector<long> rows)
             stillSelected.push_back(m_records[static_cast<size_t>(row)]);
 
     for (long row : rows)
-        m_rowOf.erase(m_records[static_cast<size_t>(row)]);
+        m_rowOf.Erase(m_records[static_cast<size_t>(row)]);
     long kept = 0;
     for (long row = 0; row < count; ++row)
         if (!removed(row))

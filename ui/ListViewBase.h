@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/RecordRowMap.h"
+
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <wx/fdrepdlg.h>
@@ -170,7 +171,7 @@ private:
 
     wxWindow* m_rows = nullptr;
     std::vector<void*> m_records;                    // the record of each row, in the order shown
-    std::unordered_map<const void*, long> m_rowOf;   // the row of each record
+    CRecordRowMap m_rowOf;                           // the row of each record
     const void* m_anchorRecord = nullptr;
     bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
