@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -15,18 +16,17 @@ size_t AddressHash(std::string_view address)
 void CLinkArray::reserve(size_t count)
 {
     m_links.reserve(count);
-    m_byAddress.reserve(count);
 }
 
-void CLinkArray::Index(const LINKINFO* link)
+void CLinkArray::Index(const LINKINFO* link) const
 {
-    if (link)
+    if (link && m_indexed)
         m_byAddress.emplace(AddressHash(link->m_szlink.view()), link);
 }
 
 void CLinkArray::Unindex(const LINKINFO* link, std::string_view address)
 {
-    if (!link)
+    if (!link || !m_indexed)
         return;
     auto [first, last] = m_byAddress.equal_range(AddressHash(address));
     for (auto it = first; it != last; ++it) {
@@ -76,16 +76,24 @@ void CLinkArray::clear()
 {
     m_links.clear();
     m_byAddress.clear();
+    m_indexed = false;
 }
 
 void CLinkArray::swap(CLinkArray& other) noexcept
 {
     m_links.swap(other.m_links);
     m_byAddress.swap(other.m_byAddress);
+    std::swap(m_indexed, other.m_indexed);
 }
 
 bool CLinkArray::ContainsAddress(std::string_view address) const
 {
+    if (!m_indexed) {
+        m_indexed = true;
+        m_byAddress.reserve(m_links.size());
+        for (const LINKINFO* link : m_links)
+            Index(link);
+    }
     auto [first, last] = m_byAddress.equal_range(AddressHash(address));
     for (auto it = first; it != last; ++it)
         if (it->second->m_szlink.view() == address)
@@ -95,7 +103,7 @@ bool CLinkArray::ContainsAddress(std::string_view address) const
 
 void CLinkArray::AddressChanged(const LINKINFO* link, std::string_view oldAddress)
 {
-    if (!link || std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+    if (!m_indexed || !link || std::find(m_links.begin(), m_links.end(), link) == m_links.end())
         return;
     Unindex(link, oldAddress);
     Index(link);

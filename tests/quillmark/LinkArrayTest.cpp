@@ -52,7 +52,11 @@ TEST_F(LinkArrayTest, TheIndexFollowsEveryChangeOfTheArray)
     LINKINFO* b = Link("http://b.test/");
     LINKINFO* b2 = Link("http://b.test/");  // the same address twice: it stays known while one is left
     LINKINFO* c = Link("http://c.test/");
-    for (LINKINFO* link : {a, b, b2, c})
+    // Changes before the first question (which makes the index) and after it.
+    links.push_back(a);
+    links.push_back(Link("http://d.test/"));
+    links.erase(links.begin() + 1);
+    for (LINKINFO* link : {b, b2, c})
         links.push_back(link);
     EXPECT_EQ(Known(links, probes), "1110");
 
@@ -89,6 +93,7 @@ TEST_F(LinkArrayTest, AnAddressChangedUntoldStillLeavesTheIndexWithItsRecord)
     auto record = std::make_unique<LINKINFO>();
     CopyField(record->m_szlink, "http://old.test/");
     links.push_back(record.get());
+    EXPECT_TRUE(links.ContainsAddress("http://old.test/"));
     CopyField(record->m_szlink, "http://new.test/");
     links.erase(links.begin());
     record.reset();
