@@ -36,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -664,14 +666,78 @@ TEST_F(LinkListTest, ImportRunsBehindItsProgressDialogAndCancelKeepsTheLinksAdde
     EXPECT_TRUE(frameWasDisabled);
     EXPECT_TRUE(Frame()->IsEnabled());
     EXPECT_TRUE(Doc()->IsModified());
-    for (wxWindow* top : wxTopLevelWindows)
+    for (wxWindow* top : wxTopLevelWindows) {
         if (dynamic_cast<CLinkImportDlg*>(top))
             EXPECT_FALSE(top->IsShown());
+    }
 
     // Not cancelled, the whole file comes in.
     list->ImportLinksFromFile(path);
     EXPECT_EQ(list->GetItemCount(), atCancel + kLines);
     EXPECT_EQ(Cell(atCancel + kLines - 1, 0), "http://many.example.test/" + std::to_string(kLines - 1));
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+// The back-link search asks the project's index of addresses whether a found link is new; every change
+// the list makes to the links (on a sorted list, whose rows are not the array's order) keeps it true.
+TEST_F(LinkListTest, TheIndexOfAddressesFollowsDeleteCutEditAndImport)
+{
+    UseLinks({{"http://d.test/"}, {"http://a.test/"}, {"http://c.test/"}, {"http://b.test/"}});
+    const std::vector<std::string> probes = {"http://a.test/", "http://a2.test/", "http://b.test/",
+                                             "http://c.test/", "http://d.test/", "http://e.test/"};
+    auto known = [&] {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        std::string answers;
+        for (const std::string& probe : probes)
+            answers += g_appData.m_arrLinks.ContainsAddress(probe) ? '1' : '0';
+        return answers;
+    };
+    auto selectLink = [&](const std::string& address) {
+        for (LINKINFO* link : g_appData.m_arrLinks)
+            if (FieldText(link->m_szlink) == address)
+                SelectOnly({list->RowOfRecord(link)});
+    };
+    auto listCommand = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        list->GetEventHandler()->ProcessEvent(command);
+    };
+    const std::string again = TestFolder() + "/again.txt";
+    {
+        std::ofstream out(again);
+        out << "http://b.test/\nhttp://e.test/\n";
+    }
+    SortBy(CLinkListView::COL_URL);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* known;  // for a, a2, b, c, d, e
+    };
+    const Step steps[] = {
+        {"asked first", [] {}, "101110"},
+        {"delete", [&] { selectLink("http://b.test/"); listCommand(ID_LINK_DELETE); }, "100110"},
+        {"cut", [&] { selectLink("http://c.test/"); SendCommand(wxID_CUT); }, "100010"},
+        {"edit",
+         [&] {
+             selectLink("http://a.test/");
+             DialogAnswerer answers([](wxDialog* dialog) {
+                 dialog->CallAfter([dialog] {
+                     static_cast<wxTextCtrl*>(dialog->FindWindow(CAddLinkDlg::IDC_LINK))->ChangeValue("http://a2.test/");
+                     PressButton(dialog, wxID_OK);
+                 });
+                 return int(wxID_NONE);
+             });
+             listCommand(ID_LINK_EDIT);
+         },
+         "010010"},
+        {"import", [&] { list->ImportLinksFromFile(again); }, "011011"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(known(), step.known) << step.what;
+    }
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://d.test/", "http://a2.test/", "http://b.test/",
+                                                     "http://e.test/"}));
     EXPECT_TRUE(RecordedMessages().empty());
 }
 
