@@ -1,5 +1,7 @@
 #include "quillmark/ui/LinkImportDlg.h"
 
+#include "quillmark/ui/ProgressLines.h"
+
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
@@ -18,14 +20,11 @@ CLinkImportDlg::CLinkImportDlg(wxWindow* parent, std::unique_ptr<CLinkImportJob>
                wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       m_job(std::move(job)), m_taker(std::move(taker))
 {
-    m_progress = new wxGauge(this, IDC_PROGRESS, kProgressRange, wxDefaultPosition, wxSize(360, 18),
-                             wxGA_HORIZONTAL | wxGA_SMOOTH);
-    m_status = new wxStaticText(this, IDC_STATUS, wxEmptyString, wxDefaultPosition, wxSize(360, -1),
-                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(m_progress, 0, wxEXPAND | wxALL, 10);
-    top->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    top->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_RIGHT | wxALL, 10);
+    const ProgressLines lines = AddProgressLines(this, top, IDC_PROGRESS, IDC_STATUS, kProgressRange);
+    m_progress = lines.bar;
+    m_status = lines.status;
+    top->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
     CentreOnParent();
     ShowProgress();

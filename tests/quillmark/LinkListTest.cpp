@@ -666,10 +666,8 @@ TEST_F(LinkListTest, ImportRunsBehindItsProgressDialogAndCancelKeepsTheLinksAdde
     EXPECT_TRUE(frameWasDisabled);
     EXPECT_TRUE(Frame()->IsEnabled());
     EXPECT_TRUE(Doc()->IsModified());
-    for (wxWindow* top : wxTopLevelWindows) {
-        if (dynamic_cast<CLinkImportDlg*>(top))
-            EXPECT_FALSE(top->IsShown());
-    }
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<CLinkImportDlg*>(top) && top->IsShown());
 
     // Not cancelled, the whole file comes in.
     list->ImportLinksFromFile(path);
