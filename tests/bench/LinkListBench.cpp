@@ -24,6 +24,7 @@
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkApp.h"
 #include "quillmark/ui/SearchWnd.h"
+#include "tests/bench/BenchLoop.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/evtloop.h>
@@ -48,6 +49,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,31 +80,26 @@ double StatusMb(const char* field)
     return 0;
 }
 
-double Median(std::vector<double> values)
+// The value below which the share q of the values lie (0.5: the median).
+double Quantile(std::vector<double> values, double q)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
-// Runs the event loop the way the program's own loop does: sources, then wx's pending events, then idle.
-void Pump(const std::function<bool()>& done, std::chrono::seconds limit)
+double Median(std::vector<double> values)
 {
-    const auto deadline = Clock::now() + limit;
-    while (!done() && Clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        wxTheApp->ProcessPendingEvents();
-        if (!g_main_context_pending(nullptr))
-            wxTheApp->ProcessIdle();
-    }
+    return Quantile(std::move(values), 0.5);
 }
 
-void PumpPending()
+// The first and third quartiles of the values.
+std::string Spread(const std::vector<double>& values)
 {
-    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    wxTheApp->ProcessPendingEvents();
+    char text[96];
+    std::snprintf(text, sizeof text, "quartiles %.1f-%.1f", Quantile(values, 0.25), Quantile(values, 0.75));
+    return text;
 }
 
 // Records every interval between its ticks; the gap beyond the period is what the loop was held up.
@@ -152,20 +149,12 @@ void AddLinks(long count, const std::string& prefix = "http://www.linking-site-"
     }
 }
 
-// The program as a new process starts it, with a configuration of its own.
+// What a new process starts with, as far as a start-up reads it: no project data, no remembered project.
 void ResetProcessData()
 {
     FreeDocumentData();
-    for (PPCENGINE* record : g_appData.m_arrPPCEngines)
-        std::free(record);
-    g_appData.m_arrPPCEngines.clear();
-    CAppData& d = g_appData;
-    for (char* text : {d.m_szUserFile, d.m_szurl, d.m_email, d.m_firstname, d.m_lastname, d.m_shortdescript,
-                       d.m_longdescript, d.m_title, d.m_password, d.m_user, d.m_keyword, d.m_country, d.m_category,
-                       d.m_telephone, d.m_category_addon1, d.m_address, d.m_zip, d.m_city, d.m_szHost})
-        text[0] = '\0';
-    d.m_arrKeywords.clear();
-    d.m_arrCategoryWords.clear();
+    InitDocumentData();
+    g_appData.m_szUserFile[0] = '\0';
 }
 
 class BenchApp : public CQuillmarkApp {
@@ -324,14 +313,24 @@ void BenchApp::StartUps()
         }
     }
     ResetProcessData();
+    // Each start with links against the start without links just before it, under the same load.
+    auto pairedRatio = [](const std::vector<double>& with, const std::vector<double>& without) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < with.size() && i < without.size(); ++i)
+            ratios.push_back(with[i] / without[i]);
+        return Median(ratios);
+    };
     std::printf("start-up of a new process to its main window drawn, median of %zu\n", processWith.size());
-    std::printf("%-58s %10.1f ms  (the floor)\n", "  project without links", Median(processWithout));
-    std::printf("%-58s %10.1f ms  ratio %.2f, aim 1.2\n", "  project with 10,000 links", Median(processWith),
-                Median(processWith) / Median(processWithout));
+    std::printf("%-58s %10.1f ms  (the floor; %s)\n", "  project without links", Median(processWithout),
+                Spread(processWithout).c_str());
+    std::printf("%-58s %10.1f ms  ratio %.2f, paired %.2f, aim 1.2 (%s)\n", "  project with 10,000 links",
+                Median(processWith), Median(processWith) / Median(processWithout),
+                pairedRatio(processWith, processWithout), Spread(processWith).c_str());
     std::printf("start-up inside a running process to the main window drawn, median of %zu\n", with.size());
-    std::printf("%-58s %10.1f ms  (the floor)\n", "  project without links", Median(without));
-    std::printf("%-58s %10.1f ms  ratio %.2f\n", "  project with 10,000 links", Median(with),
-                Median(with) / Median(without));
+    std::printf("%-58s %10.1f ms  (the floor; %s)\n", "  project without links", Median(without),
+                Spread(without).c_str());
+    std::printf("%-58s %10.1f ms  ratio %.2f, paired %.2f (%s)\n", "  project with 10,000 links", Median(with),
+                Median(with) / Median(without), pairedRatio(with, without), Spread(with).c_str());
     std::printf("%-58s %10.1f ms  against %.1f ms without links\n", "  of which opening the project file",
                 Median(opens[1]), Median(opens[0]));
 }
@@ -579,10 +578,5 @@ int BenchApp::OnRun()
 
 int main(int argc, char** argv)
 {
-    // Loopback traffic only: no proxy may carry it elsewhere.
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                             "ALL_PROXY", "NO_PROXY"})
-        unsetenv(name);
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBenchApp(new BenchApp, argc, argv);
 }
