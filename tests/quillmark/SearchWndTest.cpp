@@ -243,11 +243,13 @@ TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
     EXPECT_EQ(RunningJobs(), before);
 }
 
-// The duplicate test asks the project's index of addresses: a page of thousands of anchors, most of
-// them links the project has, adds only its new links, each once, in page order and in one notice.
+// The duplicate test asks the project's index of addresses: a page of 20,000 anchors, most of them links
+// the project has, adds only its new links, each once, in page order and in one notice. The page is
+// read and filtered on the search's worker, which holds the links lock across no rank query and adds
+// the page's links only when all of them have their rank.
 TEST_F(SearchWndTest, APageOfThousandsOfKnownAnchorsAddsOnlyItsNewLinks)
 {
-    constexpr int kKnown = 3000, kNew = 40;
+    constexpr int kKnown = 20000, kNew = 40;
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
         for (int i = 0; i < kKnown; ++i) {
@@ -260,8 +262,9 @@ TEST_F(SearchWndTest, APageOfThousandsOfKnownAnchorsAddsOnlyItsNewLinks)
     std::vector<std::string> expected;
     for (int i = 0; i < kKnown; ++i) {
         anchors.push_back({"http://known.links.invalid/" + std::to_string(i), "Known"});
-        if (i % 75 == 0) {
-            const std::string fresh = "http://new.links.invalid/" + std::to_string(i / 75);
+        if (i % (kKnown / kNew) == 0) {
+            // The rank query of the first new link stalls until it is released.
+            const std::string fresh = i == 0 ? "http://slow.links.invalid/" : "http://new.links.invalid/" + std::to_string(i);
             anchors.push_back({fresh, "New"});
             anchors.push_back({fresh, "New again"});
             expected.push_back(fresh);
@@ -270,6 +273,18 @@ TEST_F(SearchWndTest, APageOfThousandsOfKnownAnchorsAddsOnlyItsNewLinks)
     ASSERT_EQ(expected.size(), static_cast<size_t>(kNew));
     m_google.SetPage(0, Anchors(anchors));
     ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(1)), nullptr);
+
+    ASSERT_TRUE(PumpUntil([&] { return m_rankStalled.load(); }));
+    EXPECT_EQ(Links().size(), static_cast<size_t>(kKnown));
+    {
+        std::unique_lock<std::mutex> links(g_appData.m_mutexLinks, std::try_to_lock);
+        EXPECT_TRUE(links.owns_lock());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_rankMutex);
+        m_rankReleased = true;
+        m_rankCond.notify_all();
+    }
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
 
     const std::vector<std::string> links = Links();
