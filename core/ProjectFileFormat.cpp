@@ -191,14 +191,19 @@ void CSavedRows::SeekRow(int row)
     }
 }
 
+std::string_view CSavedRows::DecodedText(size_t column, std::string& decoded) const
+{
+    std::string_view bytes = CopiedText(m_cells[column], m_intBytes);
+    if (IsValidUtf8(bytes))
+        return bytes;
+    decoded = StoredTextToUtf8(bytes, bytes.size() + 1 >= static_cast<size_t>(kCellReadCapacity));
+    return decoded;
+}
+
 void CSavedRows::Text(size_t column, char* field, size_t width) const
 {
-    char intBytes[4];
-    std::string_view bytes = CopiedText(m_cells[column], intBytes);
-    if (IsValidUtf8(bytes))
-        CopyField(field, width, bytes);
-    else
-        CopyField(field, width, StoredTextToUtf8(bytes, bytes.size() + 1 >= static_cast<size_t>(kCellReadCapacity)));
+    std::string decoded;
+    CopyField(field, width, DecodedText(column, decoded));
 }
 
 int32_t CSavedRows::Int(size_t column) const

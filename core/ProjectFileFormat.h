@@ -5,6 +5,7 @@
 // cell by name, and the serialised, enciphered whole.
 
 #include "core/PropList.h"
+#include "core/RecordText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,11 +79,21 @@ public:
     {
         Text(column, field, W);
     }
+    template <size_t W>
+    void Text(size_t column, RecordText<W>& field) const
+    {
+        std::string decoded;
+        CopyField(field, DecodedText(column, decoded));
+    }
     int32_t Int(size_t column) const;
 
 private:
+    // The column's text, decoded (Windows-1252 when it is not UTF-8) into decoded when it must be, uncut.
+    std::string_view DecodedText(size_t column, std::string& decoded) const;
+
     std::vector<const char*> m_columns;
     const PROPTABLE* m_table = nullptr;
+    mutable char m_intBytes[4] = {};  // an integer cell read as a text
     std::vector<const PROPCELL*> m_cells;
 };
 

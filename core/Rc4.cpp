@@ -31,17 +31,26 @@ void RC4Crypt(unsigned char* buffer, int length, RC4STATE* state)
 {
     if (!buffer || length <= 0 || !state)
         return;
-    uint8_t i = state->i;
-    uint8_t j = state->j;
-    uint8_t* s = state->s;
+    // The permutation is worked on as whole words: byte entries cost a partial-register stall on every
+    // step, and opening a project spends most of its time here.
+    uint32_t s[256];
+    for (int k = 0; k < 256; ++k)
+        s[k] = state->s[k];
+    uint32_t i = state->i;
+    uint32_t j = state->j;
     for (int n = 0; n < length; ++n) {
-        i = static_cast<uint8_t>(i + 1);
-        j = static_cast<uint8_t>(j + s[i]);
-        std::swap(s[i], s[j]);
-        buffer[n] ^= s[static_cast<uint8_t>(s[i] + s[j])];
+        i = (i + 1) & 255;
+        const uint32_t si = s[i];
+        j = (j + si) & 255;
+        const uint32_t sj = s[j];
+        s[i] = sj;
+        s[j] = si;
+        buffer[n] ^= static_cast<uint8_t>(s[(si + sj) & 255]);
     }
-    state->i = i;
-    state->j = j;
+    for (int k = 0; k < 256; ++k)
+        state->s[k] = static_cast<uint8_t>(s[k]);
+    state->i = static_cast<uint8_t>(i);
+    state->j = static_cast<uint8_t>(j);
 }
 
 const char* CipherKeyText() { return SUITE_CIPHER_KEY_TEXT; }

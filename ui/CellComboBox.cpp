@@ -1,6 +1,7 @@
 #include "ui/CellComboBox.h"
 
 #include "core/Messages.h"
+#include "ui/ListViewBase.h"
 
 #include <wx/listctrl.h>
 #include <wx/scrolwin.h>
@@ -74,7 +75,7 @@ struct CellComboBoxToolkitEvents {
 
 CCellComboBox::~CCellComboBox() = default;
 
-bool CCellComboBox::Create(wxListCtrl* list, long style, wxWindowID id)
+bool CCellComboBox::Create(CListViewBase* list, long style, wxWindowID id)
 {
     if (!list)
         return false;
@@ -110,7 +111,7 @@ CCellComboBox::Placement CCellComboBox::CurrentPlacement(long row, int column) c
     Placement placement;
     placement.row = row;
     if (row >= 0 && row < m_pList->GetItemCount())
-        placement.record = reinterpret_cast<void*>(m_pList->GetItemData(row));
+        placement.record = m_pList->RowRecord(row);
     if (auto* scroller = dynamic_cast<wxScrollHelper*>(m_pList))
         scroller->GetViewStart(&placement.viewX, &placement.viewY);
     for (int col = 0; col < column && col < m_pList->GetColumnCount(); ++col)
@@ -209,9 +210,11 @@ bool CCellComboBox::CommitChanged()
     const long row = EditedRow();
     if (row < 0 || m_nColumn < 0)
         return false;  // the row went away while the editor was open
-    m_pList->SetItem(row, m_nColumn, text);
-    void* record = reinterpret_cast<void*>(m_pList->GetItemData(row));
-    return record && m_writeRecord && m_writeRecord(record, text.utf8_string());
+    void* record = m_pList->RowRecord(row);
+    const bool changed = record && m_writeRecord && m_writeRecord(record, text.utf8_string());
+    // The cell shows its record's text.
+    m_pList->RefreshRow(row);
+    return changed;
 }
 
 void CCellComboBox::Commit()

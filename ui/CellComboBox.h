@@ -8,7 +8,7 @@
 #include <wx/listbase.h>
 #include <wx/event.h>
 
-class wxListCtrl;
+class CListViewBase;
 
 // Posted to an editor window to begin editing a cell: the event's int is the row, its extra long the
 // column. It works the same whether or not the editor is shown.
@@ -27,7 +27,7 @@ public:
     ~CCellComboBox() override;
 
     // Creates the editor window over the list's rows, hidden until the first edit.
-    bool Create(wxListCtrl* list, long style, wxWindowID id);
+    bool Create(CListViewBase* list, long style, wxWindowID id);
 
     void SetRecordWriter(CellRecordWriter writer) { m_writeRecord = std::move(writer); }
     void SetModifiedMarker(std::function<void()> marker) { m_markModified = std::move(marker); }

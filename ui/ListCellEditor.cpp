@@ -1,26 +1,18 @@
 #include "ui/ListCellEditor.h"
 
-#include <wx/listctrl.h>
+#include "ui/ListViewBase.h"
 
 void CListCellEditor::RememberRecord(long row)
 {
-    m_pRecord = m_pList ? reinterpret_cast<void*>(m_pList->GetItemData(row)) : nullptr;
+    m_pRecord = m_pList ? m_pList->RowRecord(row) : nullptr;
 }
 
 long CListCellEditor::EditedRow()
 {
     if (!m_pList)
         return -1;
-    const long count = m_pList->GetItemCount();
-    if (!m_pRecord)
-        return (m_nRow >= 0 && m_nRow < count && m_pList->GetItemData(m_nRow) == 0) ? m_nRow : -1;
-    if (m_nRow >= 0 && m_nRow < count && reinterpret_cast<void*>(m_pList->GetItemData(m_nRow)) == m_pRecord)
-        return m_nRow;
-    for (long row = 0; row < count; ++row) {
-        if (reinterpret_cast<void*>(m_pList->GetItemData(row)) == m_pRecord) {
-            m_nRow = row;
-            return row;
-        }
-    }
-    return -1;
+    const long row = m_pList->RowOfRecord(m_pRecord);
+    if (row != -1)
+        m_nRow = row;
+    return row;
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-class wxListCtrl;
+class CListViewBase;
 class wxWindow;
 
 // What an in-place editor looks at before its window handles it: WM_BEGIN_CELLEDIT (wParam the row,
@@ -16,7 +16,7 @@ struct CellEditMessage {
     long lParam = 0;
 };
 
-// Writes an edited value into the row's record (the row's item data); true when the record changed.
+// Writes an edited value into the row's record; true when the record changed.
 using CellRecordWriter = std::function<bool(void* record, const std::string& text)>;
 
 // The editing part of an in-place cell editor of a report list: which cell is edited, the list, the
@@ -35,12 +35,11 @@ public:
 
     long m_nRow = -1;
     int m_nColumn = -1;
-    wxListCtrl* m_pList = nullptr;
+    CListViewBase* m_pList = nullptr;
     wxWindow* m_pEditorWnd = nullptr;
 
 protected:
-    // The row that shows the edited record now (or, for a row without a record, the edited row while
-    // it still has none); -1 when it is no longer in the list.
+    // The row that shows the edited record now; -1 when it is no longer in the list.
     long EditedRow();
     void RememberRecord(long row);
 

@@ -1,6 +1,7 @@
 #include "ui/ListPrinter.h"
 
 #include "core/MessageBox.h"
+#include "ui/ListViewBase.h"
 
 #include <wx/docview.h>
 #include <wx/fontutil.h>
@@ -29,10 +30,13 @@ ListPrintContent ListPrintContent::FromList(const wxListCtrl& list)
     }
     const wxArrayInt order = list.GetColumnsOrder();
     content.order.assign(order.begin(), order.end());
+    // The lists of the program draw their cells from their records: the texts are read as they draw
+    // them, a cell at a time (the list's own reading of a cell reads its whole row).
+    const auto* records = dynamic_cast<const CListViewBase*>(&list);
     for (long row = 0; row < list.GetItemCount(); ++row) {
         std::vector<std::string> cells;
         for (int col = 0; col < columns; ++col)
-            cells.push_back(list.GetItemText(row, col).utf8_string());
+            cells.push_back(records ? records->DrawnText(row, col) : list.GetItemText(row, col).utf8_string());
         content.cells.push_back(std::move(cells));
     }
     content.screenCharWidth = list.GetCharWidth();

@@ -1,8 +1,8 @@
 #include "ui/ListReportTable.h"
 
-#include <wx/listctrl.h>
+#include "ui/ListViewBase.h"
 
-void CollectSubmitReportTable(const wxListCtrl& list, const ReportRecordInfo& info, SubmitReportData& data)
+void CollectSubmitReportTable(const CListViewBase& list, const ReportRecordInfo& info, SubmitReportData& data)
 {
     const int columns = list.GetColumnCount();
     std::vector<int> order;
@@ -27,8 +27,8 @@ void CollectSubmitReportTable(const wxListCtrl& list, const ReportRecordInfo& in
     for (long row = 0; row < list.GetItemCount(); ++row) {
         SubmitReportRow reportRow;
         for (int col : shown)
-            reportRow.cells.push_back(list.GetItemText(row, col).utf8_string());
-        if (void* record = reinterpret_cast<void*>(list.GetItemData(row)); record && info)
+            reportRow.cells.push_back(list.DrawnText(row, col));
+        if (void* record = list.RowRecord(row); record && info)
             info(record, reportRow.state, reportRow.message);
         data.rows.push_back(std::move(reportRow));
     }

@@ -9,10 +9,10 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <numeric>
 
 CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxCLIP_CHILDREN | wxCLIP_SIBLINGS)
 {
     m_rows = RowsWindow();
     m_rows->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -44,8 +44,7 @@ CListViewBase::CListViewBase(wxWindow* parent, wxWindowID id)
         }
         e.Skip();
     });
-    Bind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
-    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
+    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnAllRowsDeleted, this);
 }
 
 CListViewBase::~CListViewBase()
@@ -54,8 +53,7 @@ CListViewBase::~CListViewBase()
     delete m_findDialog;
     m_rows->PopEventHandler(true);
     // The generic list empties itself after this part of the list is gone.
-    Unbind(wxEVT_LIST_DELETE_ITEM, &CListViewBase::OnRowDeleted, this);
-    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnRowDeleted, this);
+    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CListViewBase::OnAllRowsDeleted, this);
 }
 
 void CListViewBase::OnClickSeenFirst(wxMouseEvent& event)
@@ -89,29 +87,159 @@ void CListViewBase::OnClickSeenFirst(wxMouseEvent& event)
 
 void CListViewBase::SetAnchor(long row)
 {
-    m_anchorRow = row;
-    m_anchorRecord = GetItemData(row);
+    m_anchorRecord = RowRecord(row);
 }
 
 long CListViewBase::AnchorRow() const
 {
-    if (m_anchorRow < 0)
-        return -1;
-    if (m_anchorRow < GetItemCount() && GetItemData(m_anchorRow) == m_anchorRecord)
-        return m_anchorRow;
-    if (m_anchorRecord == 0)
-        return -1;
-    for (long row = 0; row < GetItemCount(); ++row)
-        if (GetItemData(row) == m_anchorRecord)
-            return row;
-    return -1;
+    return m_anchorRecord ? RowOfRecord(m_anchorRecord) : -1;
 }
 
-void CListViewBase::OnRowDeleted(wxListEvent& event)
+void CListViewBase::OnAllRowsDeleted(wxListEvent& event)
 {
     event.Skip();
-    if (event.GetEventType() == wxEVT_LIST_DELETE_ALL_ITEMS || event.GetIndex() == AnchorRow())
-        m_anchorRow = -1;
+    m_records.clear();
+    m_rowOf.Clear();
+    m_anchorRecord = nullptr;
+}
+
+// ---- Rows and their records ----
+
+void* CListViewBase::RowRecord(long row) const
+{
+    return row >= 0 && static_cast<size_t>(row) < m_records.size() ? m_records[static_cast<size_t>(row)] : nullptr;
+}
+
+long CListViewBase::RowOfRecord(const void* record) const
+{
+    if (!record)
+        return -1;
+    return m_rowOf.Find(record);
+}
+
+void CListViewBase::RenumberFrom(long first)
+{
+    for (size_t row = static_cast<size_t>(std::max(first, 0L)); row < m_records.size(); ++row)
+        m_rowOf.Set(m_records[row], static_cast<long>(row));
+}
+
+void CListViewBase::ClearRows()
+{
+    // The list's own emptying also forgets a selection of every row, which would otherwise extend to
+    // rows added later.
+    DeleteAllItems();
+    m_records.clear();
+    m_rowOf.Clear();
+    m_anchorRecord = nullptr;
+}
+
+void CListViewBase::SetRecords(const std::vector<void*>& records)
+{
+    ClearRows();
+    m_records.reserve(records.size());
+    m_rowOf.Reserve(records.size());
+    for (void* record : records)
+        if (m_rowOf.Insert(record, static_cast<long>(m_records.size())))
+            m_records.push_back(record);
+    SetItemCount(static_cast<long>(m_records.size()));
+    Refresh();
+}
+
+void CListViewBase::AppendRecords(const std::vector<void*>& records)
+{
+    const long before = static_cast<long>(m_records.size());
+    for (void* record : records)
+        if (m_rowOf.Insert(record, static_cast<long>(m_records.size())))
+            m_records.push_back(record);
+    const long after = static_cast<long>(m_records.size());
+    if (after == before)
+        return;
+    const int selectedBefore = GetSelectedItemCount();
+    SetItemCount(after);
+    // After every row was selected, the list counts rows it gets later as selected too.
+    if (GetSelectedItemCount() != selectedBefore)
+        for (long row = before; row < after; ++row)
+            SetRowSelected(row, false);
+    RefreshItems(before, after - 1);
+}
+
+void CListViewBase::RemoveRows(std::vector<long> rows)
+{
+    const long count = static_cast<long>(m_records.size());
+    std::erase_if(rows, [count](long row) { return row < 0 || row >= count; });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return;
+    auto removed = [&rows](long row) { return std::binary_search(rows.begin(), rows.end(), row); };
+
+    // The focus moves as the list moves it when rows are deleted one at a time from the last: it stays
+    // on its place (the next row takes it) unless that was the last row.
+    long focus = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    long remaining = count;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (focus != -1 && focus >= *it && (focus != *it || focus == remaining - 1))
+            --focus;
+        --remaining;
+    }
+    std::vector<void*> stillSelected;
+    for (long row : SelectedRows())
+        if (!removed(row))
+            stillSelected.push_back(m_records[static_cast<size_t>(row)]);
+
+    for (long row : rows)
+        m_rowOf.Erase(m_records[static_cast<size_t>(row)]);
+    long kept = 0;
+    for (long row = 0; row < count; ++row)
+        if (!removed(row))
+            m_records[static_cast<size_t>(kept++)] = m_records[static_cast<size_t>(row)];
+    m_records.resize(static_cast<size_t>(kept));
+    RenumberFrom(rows.front());
+
+    // Only the list's count changes: deleting its rows one by one would measure each one's texts.
+    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    SetItemCount(kept);
+    for (void* record : stillSelected)
+        SetRowSelected(RowOfRecord(record), true);
+    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (focus != -1)
+        SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    else if (focused != -1)
+        SetItemState(focused, 0, wxLIST_STATE_FOCUSED);
+    Refresh();
+}
+
+void CListViewBase::RefreshRow(long row)
+{
+    if (row >= 0 && row < GetItemCount())
+        RefreshItem(row);
+}
+
+void CListViewBase::ClearSelectionAndFocus()
+{
+    if (GetItemCount() == 0)
+        return;
+    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (focused != -1)
+        SetItemState(focused, 0, wxLIST_STATE_FOCUSED);
+}
+
+bool CListViewBase::IsColumnDrawn(int) const
+{
+    return true;
+}
+
+std::string CListViewBase::DrawnText(long row, int column) const
+{
+    return IsColumnDrawn(column) ? CellText(row, column) : std::string();
+}
+
+wxString CListViewBase::OnGetItemText(long row, long column) const
+{
+    if (!RowRecord(row))
+        return wxString();
+    return wxString::FromUTF8(DrawnText(row, static_cast<int>(column)));
 }
 
 wxWindow* CListViewBase::RowsWindow() const
@@ -171,18 +299,31 @@ void CListViewBase::SelectAndFocus(long row)
 
 void CListViewBase::SelectAllRows()
 {
-    for (long row = 0; row < GetItemCount(); ++row)
-        SelectAndFocus(row);
+    const long count = GetItemCount();
+    if (count == 0)
+        return;
+    SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SetItemState(count - 1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
 }
 
 void CListViewBase::InvertSelection()
 {
-    for (long row = 0; row < GetItemCount(); ++row) {
-        if (IsRowSelected(row))
-            SetRowSelected(row, false);
-        else
-            SelectAndFocus(row);
+    const long count = GetItemCount();
+    const std::vector<long> selected = SelectedRows();
+    if (count == 0)
+        return;
+    if (static_cast<long>(selected.size()) == count) {
+        SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        return;
     }
+    SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    for (long row : selected)
+        SetRowSelected(row, false);
+    // The focus goes to the last row that became selected.
+    long last = count - 1;
+    while (std::binary_search(selected.begin(), selected.end(), last))
+        --last;
+    SetItemState(last, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
 }
 
 long CListViewBase::StepSelection(int delta)
@@ -207,18 +348,6 @@ void CListViewBase::SelectForContextMenu(long row)
         SetRowSelected(first, false);
     if (row >= 0 && row < GetItemCount())
         SelectAndFocus(row);
-}
-
-long CListViewBase::RowOfRecord(const void* record, long row) const
-{
-    if (!record)
-        return -1;
-    if (row >= 0 && row < GetItemCount() && RowRecord(row) == record)
-        return row;
-    for (long r = 0; r < GetItemCount(); ++r)
-        if (RowRecord(r) == record)
-            return r;
-    return -1;
 }
 
 void CListViewBase::BindListCommands(const ListCommandIds& ids)
@@ -315,11 +444,6 @@ void CListViewBase::OnRowsRightDown(wxMouseEvent& event)
         PopupMenu(&menu, event.GetPosition());
 }
 
-std::string CListViewBase::CellText(long row, int column) const
-{
-    return GetItemText(row, column).utf8_string();
-}
-
 std::string CListViewBase::RowAddress(long) const
 {
     return std::string();
@@ -327,7 +451,7 @@ std::string CListViewBase::RowAddress(long) const
 
 std::string CListViewBase::RowCopyText(long row) const
 {
-    return GetItemText(row, 0).utf8_string();
+    return CellText(row, 0);
 }
 
 void CListViewBase::OpenSelectedInBrowser()
@@ -441,43 +565,27 @@ void CListViewBase::OnColumnClick(wxListEvent& event)
     SortByColumn(column, GetUpdatedAscendingSortIndicator(column));
 }
 
-namespace {
-
-struct SortKey {
-    std::string text;
-    long position;  // the row before sorting
-};
-
-struct SortContext {
-    std::unordered_map<wxUIntPtr, SortKey> keys;
-    bool ascending;
-};
-
-int wxCALLBACK CompareRows(wxIntPtr item1, wxIntPtr item2, wxIntPtr data)
-{
-    const auto* context = reinterpret_cast<const SortContext*>(data);
-    const SortKey& a = context->keys.at(static_cast<wxUIntPtr>(item1));
-    const SortKey& b = context->keys.at(static_cast<wxUIntPtr>(item2));
-    const int order = a.text.compare(b.text);
-    if (order != 0)
-        return context->ascending ? order : -order;
-    // The list's own sort is not stable: rows with equal texts keep their order by their old places,
-    // in either direction.
-    return a.position < b.position ? -1 : (a.position > b.position ? 1 : 0);
-}
-
-}  // namespace
-
 void CListViewBase::SortByColumn(int column, bool ascending)
 {
-    // Rows are compared by their texts in the column; the comparison sees only the rows' item data, so
-    // the texts are gathered first, each under its row's record.
-    SortContext context{{}, ascending};
-    for (long row = 0; row < GetItemCount(); ++row)
-        context.keys[GetItemData(row)] = SortKey{UpperAscii(CellText(row, column)), row};
-    if (context.keys.size() != static_cast<size_t>(GetItemCount()))
-        return;  // two rows with one record could not be told apart
-    SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&context));
+    const size_t count = m_records.size();
+    std::vector<std::string> keys(count);
+    for (size_t row = 0; row < count; ++row)
+        keys[row] = UpperAscii(CellText(static_cast<long>(row), column));
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t{0});
+    // Stable: rows with equal texts keep their order, in either direction.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int compared = keys[a].compare(keys[b]);
+        return ascending ? compared < 0 : compared > 0;
+    });
+    std::vector<void*> sorted(count);
+    for (size_t row = 0; row < count; ++row)
+        sorted[row] = m_records[order[row]];
+    m_records.swap(sorted);
+    RenumberFrom(0);
+    ClearSelectionAndFocus();
+    if (count > 0)
+        RefreshItems(0, static_cast<long>(count) - 1);
     ShowSortIndicator(column, ascending);
 }
 

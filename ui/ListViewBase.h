@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordRowMap.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +27,35 @@ struct ListCommandIds {
     int down = 0;
 };
 
-// A report list whose rows carry a pointer to their record (owned by the project data) as item data.
-// It holds what every list of the main window does alike: finding text, selecting, stepping the
-// selection, sorting on a header click and the find dialog.
+// A report list of records (owned by the project data), one row per record, drawn as a virtual list:
+// the list keeps no texts of its own but asks the row's record for the text of each cell it draws, so
+// that filling it, adding to it and changing a record cost nothing per cell. It keeps the order of
+// its rows (which sorting permutes) and the row of each record. It holds what every list of the main
+// window does alike: finding text, selecting, stepping the selection, sorting on a header click and
+// the find dialog.
 class CListViewBase : public wxListCtrl {
 public:
     CListViewBase(wxWindow* parent, wxWindowID id);
     ~CListViewBase() override;
 
-    void* RowRecord(long row) const { return reinterpret_cast<void*>(GetItemData(row)); }
+    // The row's record; null for no such row.
+    void* RowRecord(long row) const;
+    // The row that shows the record; -1 for none.
+    long RowOfRecord(const void* record) const;
+    // Replaces every row: one per record, in the order given (null records and repeats are passed
+    // over). Nothing is selected afterwards.
+    void SetRecords(const std::vector<void*>& records);
+    // A row for each record at the end, in the order given (null records and records the list shows
+    // already are passed over); the rows there keep their selection.
+    void AppendRecords(const std::vector<void*>& records);
+    // Removes the rows (in any order); the other rows keep their selection, and the focus moves as the
+    // list moves it when its rows are deleted one by one from the last.
+    void RemoveRows(std::vector<long> rows);
+    // Removes every row.
+    void ClearRows();
+    // The row is drawn again from its record.
+    void RefreshRow(long row);
+
     long FirstSelected() const;
     std::vector<long> SelectedRows() const;
     bool IsRowSelected(long row) const;
@@ -62,8 +84,6 @@ public:
     // A right-click on the row (or on no row, -1): the first selected row loses its selection (only
     // that one) and the clicked row is selected and focused.
     void SelectForContextMenu(long row);
-    // The row that holds the record: the given row when it does, else the first that does; -1 for none.
-    long RowOfRecord(const void* record, long row) const;
 
     // Find, Find Next, Select All, Invert Selection, Up and Down under the program's ids, answered by
     // the list itself; Find Next is enabled while the find dialog has a text.
@@ -72,9 +92,11 @@ public:
     void OnUp();
     void OnDown();
 
-    // The text a cell stands for: the list's text, or what a list that leaves its hidden columns blank
-    // keeps for them. Find and sorting compare these texts.
-    virtual std::string CellText(long row, int column) const;
+    // The text a cell stands for, read from the row's record, also in a column the list does not draw.
+    // Find, sorting and the export compare and write these texts.
+    virtual std::string CellText(long row, int column) const = 0;
+    // The text the list draws in a cell: CellText, or nothing in a column it does not draw.
+    std::string DrawnText(long row, int column) const;
     // The address a row stands for (the page a click shows); empty when it has none.
     virtual std::string RowAddress(long row) const;
     // What Copy takes from a row: the first field of its record.
@@ -87,7 +109,8 @@ public:
     void CopySelectedRows();
 
     // Sorting by a header click: rows ordered by the texts of the column, compared as text without
-    // regard to ASCII case; each row keeps its record.
+    // regard to ASCII case, rows with equal texts in the order they had; each row keeps its record. As
+    // the list's own sort does, it leaves no row selected or focused.
     void EnableHeaderSort();
     void SortByColumn(int column, bool ascending);
 
@@ -103,6 +126,11 @@ public:
     wxPoint ItemPointToScreen(const wxPoint& itemPoint) const;
 
 protected:
+    // Whether the list draws the column's cells (a column hidden by a chooser draws nothing, for the
+    // list would draw a speck of each text at the column's place).
+    virtual bool IsColumnDrawn(int column) const;
+    wxString OnGetItemText(long row, long column) const override;
+
     // Shows the row's page in the browser pane, in the selected tab or in a new one; nothing for a list
     // whose rows have no page.
     virtual void ShowRow(long row, bool newTab);
@@ -134,11 +162,17 @@ private:
     // The row last clicked, found by its record wherever sorting moved it; -1 for none.
     long AnchorRow() const;
     void SetAnchor(long row);
-    void OnRowDeleted(wxListEvent& event);
+    // The list emptied itself (DeleteAllItems): it shows no record any more.
+    void OnAllRowsDeleted(wxListEvent& event);
+    // Gives every row from the first one on its place in the record-to-row map.
+    void RenumberFrom(long first);
+    // No row is selected or focused.
+    void ClearSelectionAndFocus();
 
     wxWindow* m_rows = nullptr;
-    wxUIntPtr m_anchorRecord = 0;
-    long m_anchorRow = -1;
+    std::vector<void*> m_records;                    // the record of each row, in the order shown
+    CRecordRowMap m_rowOf;                           // the row of each record
+    const void* m_anchorRecord = nullptr;
     bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected
 
     ListCommandIds m_commands;

@@ -77,22 +77,16 @@ void CSiteListView::OnInitialUpdate()
         const SiteListColumn& column = m_setup.columns[col];
         InsertColumn(static_cast<long>(col), column.caption, column.format, m_setup.columnWidths[col]);
     }
-    long row = 0;
-    for (void* record : SiteRecords()) {
-        if (!record)
-            continue;
-        const SiteFields site = Fields(record);
-        for (size_t col = 0; col < m_setup.columns.size(); ++col) {
-            const wxString text = wxString::FromUTF8(SiteCellText(site, m_setup.columns[col].cell));
-            if (col == 0)
-                InsertItem(row, text);
-            else
-                SetItem(row, static_cast<int>(col), text);
-        }
-        SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(record));
-        ++row;
-    }
+    SetRecords(SiteRecords());
     InitPrinter();
+}
+
+std::string CSiteListView::CellText(long row, int column) const
+{
+    void* record = RowRecord(row);
+    if (!record || column < 0 || static_cast<size_t>(column) >= m_setup.columns.size())
+        return std::string();
+    return SiteCellText(Fields(record), m_setup.columns[static_cast<size_t>(column)].cell);
 }
 
 std::string CSiteListView::PrintTitle() const
@@ -128,17 +122,12 @@ bool CSiteListView::WriteSubmitReport(const std::string& path)
 
 void CSiteListView::RefreshStates()
 {
-    const int column = ColumnOf(SiteCell::State);
-    for (long row = 0; row < GetItemCount(); ++row)
-        if (void* record = RowRecord(row))
-            SetItem(row, column, wxString::FromUTF8(SiteCellText(Fields(record), SiteCell::State)));
+    Refresh();
 }
 
-void CSiteListView::OnRowUpdated(const void* record, long row)
+void CSiteListView::OnRowUpdated(const void* record, long)
 {
-    row = RowOfRecord(record, row);
-    if (row != -1)
-        SetItem(row, ColumnOf(SiteCell::Rank), wxString::FromUTF8(SiteCellText(Fields(RowRecord(row)), SiteCell::Rank)));
+    RefreshRow(RowOfRecord(record));
 }
 
 std::string CSiteListView::RowAddress(long row) const

@@ -53,7 +53,7 @@ struct SiteListSetup {
 };
 
 // The site list of a program's main window: one row per site of the project with its name, type, page
-// rank and submission state (the row's item data is the program's record, owned by the project data).
+// rank and submission state (each row's record is the program's own, owned by the project data).
 // From it the user edits a site's state in place, finds and selects sites, submits the selected ones,
 // opens a site's submission page in the browser pane (a click, Up and Down in the selected tab, a
 // double-click and "Open in New Window" in a new one) or in the desktop's browser, prints the list and
@@ -69,10 +69,11 @@ public:
     // Unless the list has its columns already: the columns with the project's widths, then one row per
     // site record of the project, in project order.
     void OnInitialUpdate();
-    // Rewrites every row's state cell from its record.
+    // Draws every row's state cell again from its record.
     void RefreshStates();
-    // The record's rank changed: the row that shows it takes the new value, wherever sorting moved it
-    // (the row given is tried first); a record no row shows changes nothing.
+    // The record's rank changed: the row that shows it is drawn again, wherever sorting moved it (the
+    // row a notice names is where the record was, not where it is); a record no row shows changes
+    // nothing.
     void OnRowUpdated(const void* record, long row);
 
     // A right-click on the row (or on no row, -1): the first selected row loses its selection and the
@@ -100,6 +101,7 @@ public:
     // The in-place editor of the state column; null when it could not be made.
     CCellComboBox* GetStateEditor() const { return m_stateEditor; }
     std::string RowAddress(long row) const override;
+    std::string CellText(long row, int column) const override;
 
 protected:
     // The project's site records, in project order (null entries are passed over).

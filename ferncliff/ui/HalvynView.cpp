@@ -48,7 +48,7 @@ CHalvynView::CHalvynView(wxWindow* parent, wxWindowID id) : CSiteListOf(parent, 
 
 void CHalvynView::ResetList()
 {
-    DeleteAllItems();
+    ClearRows();
     while (GetColumnCount() > 0)
         DeleteColumn(0);
     RemoveSortIndicator();

@@ -40,7 +40,9 @@ int InitDocumentData()
 int FreeDocumentData()
 {
     FreeRecords(g_appData.m_arrEngines);
-    FreeRecords(g_appData.m_arrLinks);
+    for (LINKINFO* record : g_appData.m_arrLinks)
+        delete record;
+    g_appData.m_arrLinks.clear();
     return 0;
 }
 

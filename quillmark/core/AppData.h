@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillmark/core/LinkArray.h"
 #include "quillmark/core/Records.h"
 #include "core/StopEvent.h"
 #include "core/SubmitterData.h"
@@ -13,7 +14,8 @@
 constexpr int kColumnWidthCount = 32;
 constexpr int kCalcHelpCount = 11;
 
-// Records are zero-filled blocks from calloc, released with free by whoever owns the array.
+// Site records are zero-filled blocks from calloc, released with free by whoever owns the array; link
+// records are made with new and released with delete.
 
 // Quillmark's project data: the website's details and the record arrays, besides what both programs'
 // data hold (state texts, word lists, running jobs). Members keep the names under which they are
@@ -24,7 +26,7 @@ public:
 
     char m_szUserFile[264] = {};
     std::vector<SEARCHENGINE*> m_arrEngines;
-    std::vector<LINKINFO*> m_arrLinks;
+    CLinkArray m_arrLinks;
     std::vector<PPCENGINE*> m_arrPPCEngines;
     char m_szurl[260] = {};
     char m_email[260] = {};

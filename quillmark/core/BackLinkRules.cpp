@@ -5,11 +5,14 @@
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <new>
+#include <string_view>
+#include <unordered_set>
 
 std::string EncodeQueryValue(const std::string& value)
 {
@@ -141,17 +144,9 @@ bool PassesEngineFilters(int engine, LinkCandidate& candidate)
     return a.size() <= kMaxLinkAddressLength && a.find('\0') == std::string::npos && IsWebAddress(a);
 }
 
-bool IsKnownLink(const std::string& address, const std::vector<LINKINFO*>& links)
-{
-    for (const LINKINFO* link : links)
-        if (link && address == FieldText(link->m_szlink))
-            return true;
-    return false;
-}
-
 LINKINFO* NewFoundLink(const LinkCandidate& candidate)
 {
-    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    auto* link = new (std::nothrow) LINKINFO();
     if (!link)
         return nullptr;
     CopyField(link->m_szlink, candidate.address);
@@ -175,13 +170,19 @@ std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<Lin
         if (PassesEngineFilters(engine, candidate))
             passed.push_back(std::move(candidate));
     }
+    // The lock is held for a slice of the page at a time, so that the list drawing its rows never waits
+    // long for it, however many anchors a page carries.
+    constexpr size_t kSlice = 256;
     std::vector<LinkCandidate> fresh;
-    std::set<std::string> seen;
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-    for (LinkCandidate& candidate : passed) {
-        if (IsKnownLink(candidate.address, g_appData.m_arrLinks) || !seen.insert(candidate.address).second)
-            continue;
-        fresh.push_back(std::move(candidate));
+    std::unordered_set<std::string_view> seen;
+    for (size_t from = 0; from < passed.size(); from += kSlice) {
+        const size_t to = std::min(passed.size(), from + kSlice);
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (size_t i = from; i < to; ++i) {
+            const LinkCandidate& candidate = passed[i];
+            if (!g_appData.m_arrLinks.ContainsAddress(candidate.address) && seen.insert(candidate.address).second)
+                fresh.push_back(candidate);
+        }
     }
     return fresh;
 }
@@ -192,7 +193,7 @@ std::vector<LINKINFO*> AppendNewLinks(const std::vector<RankedCandidate>& ranked
     std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
     for (const RankedCandidate& r : ranked) {
         // The other engine may have found the same address meanwhile.
-        if (IsKnownLink(r.link.address, g_appData.m_arrLinks))
+        if (g_appData.m_arrLinks.ContainsAddress(r.link.address))
             continue;
         LINKINFO* link = NewFoundLink(r.link);
         if (!link)

@@ -18,7 +18,7 @@ constexpr int kLinkSearchPageStep = 100;
 // An anchor address must be longer than this to be collected.
 constexpr size_t kMinCandidateAddressLength = 8;
 // Widths of the found link's address and text (m_szlink, m_szlinktext) less the terminator.
-constexpr size_t kMaxLinkAddressLength = sizeof(LINKINFO::m_szlink) - 1;
+constexpr size_t kMaxLinkAddressLength = decltype(LINKINFO::m_szlink)::kWidth - 1;
 
 // One search order for one engine.
 struct SEARCHJOB {
@@ -60,11 +60,8 @@ void UnwrapRedirectLink(LinkCandidate& candidate);
 // byte, pass.
 bool PassesEngineFilters(int engine, LinkCandidate& candidate);
 
-// True when the address equals (exactly) the m_szlink of a record in links.
-bool IsKnownLink(const std::string& address, const std::vector<LINKINFO*>& links);
-
-// A zero-filled heap record (calloc) with the candidate's address and text (cut on a character
-// boundary); null when memory runs out.
+// A new record (new) with the candidate's address and text (cut on a character boundary) and every
+// other field empty or 0; null when memory runs out.
 LINKINFO* NewFoundLink(const LinkCandidate& candidate);
 
 // Result pages requested after the first one whatever they yield.
@@ -76,7 +73,8 @@ bool ShouldRequestNextPage(bool pageYieldedLinks, int pagesRequested, int pageLi
 
 // The anchors of one result page that may become new links, in page order: addresses longer than 8
 // characters that pass the engine's filters (unwrapped), not yet in the project's links, each once.
-// Reads the link array under the links lock.
+// Asks the project's address index under the links lock, taken briefly for a few hundred anchors at a
+// time; runs on any thread.
 std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors);
 
 struct RankedCandidate {
@@ -85,6 +83,6 @@ struct RankedCandidate {
 };
 
 // Appends a record for each candidate whose address is not yet among the project's links, under the
-// links lock, and returns the new records in order (the caller announces them). Null records of a
-// failed allocation are left out.
+// links lock, and returns the new records in order: one batch, contiguous at the end of the array (the
+// caller announces them with one WM_LINK_FOUND). Null records of a failed allocation are left out.
 std::vector<LINKINFO*> AppendNewLinks(const std::vector<RankedCandidate>& ranked);

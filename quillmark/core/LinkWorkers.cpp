@@ -79,27 +79,32 @@ int CheckLinksProc(const LINKCHECKJOB* job, HttpCancelToken* cancel)
         // nothing leaves them as they were.
         bool haveRank = false;
         int rank = 0;
+        char ip[decltype(LINKINFO::m_ip)::kWidth];
+        char email[decltype(LINKINFO::m_email)::kWidth];
+        static_assert(sizeof email == kEmailAddressSize);
+        CopyField(ip, copy->m_ip);
+        CopyField(email, copy->m_email);
         if (job->bcheckip)
-            GetHostIPAddress(address.c_str(), copy->m_ip, sizeof copy->m_ip);
+            GetHostIPAddress(address.c_str(), ip, sizeof ip);
         if (job->bcheckrank)
             haveRank = GetPageRankWith(address.c_str(), &rank, cancel) == 0;
         if (job->bcheckemail)
-            FindEmailAddress(address.c_str(), copy->m_email, cancel);
+            FindEmailAddress(address.c_str(), email, cancel);
 
         bool changed = false;
         {
             std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
             if (StillListed(index, record)) {
-                if (job->bcheckip && std::strcmp(copy->m_ip, record->m_ip) != 0) {
-                    std::memcpy(record->m_ip, copy->m_ip, sizeof record->m_ip);
+                if (job->bcheckip && record->m_ip.view() != ip) {
+                    CopyField(record->m_ip, ip);
                     changed = true;
                 }
                 if (haveRank && rank != record->m_pagerank) {
                     record->m_pagerank = rank;
                     changed = true;
                 }
-                if (job->bcheckemail && std::strcmp(copy->m_email, record->m_email) != 0) {
-                    std::memcpy(record->m_email, copy->m_email, sizeof record->m_email);
+                if (job->bcheckemail && record->m_email.view() != email) {
+                    CopyField(record->m_email, email);
                     changed = true;
                 }
             }

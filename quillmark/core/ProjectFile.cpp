@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
     const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
     data.m_arrLinks.reserve(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r) {
-        LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new (std::nothrow) LINKINFO();
         if (!link)
             return false;
         rows.SeekRow(r);
@@ -99,7 +100,8 @@ public:
     ~CQuillmarkProjectSwap() override
     {
         FreeRecords(m_data->m_arrEngines);
-        FreeRecords(m_data->m_arrLinks);
+        for (LINKINFO* record : m_data->m_arrLinks)
+            delete record;
         FreeRecords(m_data->m_arrPPCEngines);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordText.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -45,20 +47,22 @@ static_assert(offsetof(SEARCHENGINE, hnotify) == 1368);
 static_assert(offsetof(SEARCHENGINE, szerrormsg) == 1372);
 static_assert(sizeof(SEARCHENGINE) == 1632);
 
-// One page that links to the website.
+// One page that links to the website. A project may hold a million of them: each text takes the
+// room it needs (RecordText), within the width its field has in project files. Made with new, released
+// with delete.
 struct LINKINFO {
-    char m_szlink[513];
-    char m_szlinktext[513];
-    char m_szdescript[1026];
-    int32_t m_pagerank;
-    int32_t m_pagetraffic;
-    int32_t m_addtime;        // seconds since 1970
-    char m_status[64];
-    char m_sznote[513];       // the user's note
-    char m_contactname[64];
-    char m_email[64];
-    char m_ip[35];
-    int32_t m_hits;
+    RecordText<513> m_szlink;
+    RecordText<513> m_szlinktext;
+    RecordText<1026> m_szdescript;
+    RecordText<64> m_status;
+    RecordText<513> m_sznote;       // the user's note
+    RecordText<64> m_contactname;
+    RecordText<64> m_email;
+    RecordText<35> m_ip;
+    int32_t m_pagerank = 0;
+    int32_t m_pagetraffic = 0;
+    int32_t m_addtime = 0;          // seconds since 1970
+    int32_t m_hits = 0;
 };
 
 // One pay-per-click search engine. Fixed layout of 392 bytes.

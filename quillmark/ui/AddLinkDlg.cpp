@@ -103,7 +103,10 @@ void CAddLinkDlg::OnOk(wxCommandEvent&)
     {
         // Link workers write into records too; the status a check recorded is kept.
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        const std::string oldLink = FieldText(m_pLink->m_szlink);
         CopyField(m_pLink->m_szlink, m_strLink);
+        // A link of the project keeps its place in the index of addresses.
+        g_appData.m_arrLinks.AddressChanged(m_pLink, oldLink);
         CopyField(m_pLink->m_szlinktext, m_strLinkText);
         CopyField(m_pLink->m_szdescript, m_strDescript);
         CopyField(m_pLink->m_contactname, m_strContactName);

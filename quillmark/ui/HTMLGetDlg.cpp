@@ -3,6 +3,7 @@
 #include "core/MessageBox.h"
 #include "core/Messages.h"
 #include "platform/NotifyTarget.h"
+#include "quillmark/ui/ProgressLines.h"
 
 #include <wx/gauge.h>
 #include <wx/sizer.h>
@@ -27,13 +28,10 @@ CHTMLGetDLG::CHTMLGetDLG(PAGEINFO* info, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Website", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       m_pPageInfo(info)
 {
-    m_progress = new wxGauge(this, IDC_PROGRESS, kProgressRange, wxDefaultPosition, wxSize(360, 18),
-                             wxGA_HORIZONTAL | wxGA_SMOOTH);
-    m_status = new wxStaticText(this, IDC_STATUS, wxEmptyString, wxDefaultPosition, wxSize(360, -1),
-                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(m_progress, 0, wxEXPAND | wxALL, 10);
-    top->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    const ProgressLines lines = AddProgressLines(this, top, IDC_PROGRESS, IDC_STATUS, kProgressRange);
+    m_progress = lines.bar;
+    m_status = lines.status;
     SetSizerAndFit(top);
     CentreOnParent();
 

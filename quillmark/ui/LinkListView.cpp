@@ -3,6 +3,7 @@
 #include "quillmark/ui/AddLinkDlg.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/core/LinkImport.h"
+#include "quillmark/ui/LinkImportDlg.h"
 #include "ui/ListClipboard.h"
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkDoc.h"
@@ -25,8 +26,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -41,31 +45,6 @@ const ColumnInfo kColumns[CLinkListView::kColumnCount] = {
     {"Link URL", wxLIST_FORMAT_LEFT}, {"Link Title", wxLIST_FORMAT_LEFT}, {"Rank", wxLIST_FORMAT_CENTRE},
     {"Note", wxLIST_FORMAT_LEFT},     {"Email", wxLIST_FORMAT_LEFT},      {"IP Address", wxLIST_FORMAT_LEFT},
 };
-
-// The texts of a record's cells, read under the links lock.
-struct RowTexts {
-    std::string cells[CLinkListView::kColumnCount];
-};
-
-RowTexts ReadRow(const LINKINFO* link)
-{
-    RowTexts texts;
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-    texts.cells[CLinkListView::COL_URL] = FieldText(link->m_szlink);
-    texts.cells[CLinkListView::COL_TITLE] = FieldText(link->m_szlinktext);
-    texts.cells[CLinkListView::COL_RANK] = link->m_pagerank == -1 ? std::string("-") : std::to_string(link->m_pagerank);
-    texts.cells[CLinkListView::COL_NOTE] = FieldText(link->m_sznote);
-    texts.cells[CLinkListView::COL_EMAIL] = FieldText(link->m_email);
-    texts.cells[CLinkListView::COL_IP] = FieldText(link->m_ip);
-    return texts;
-}
-
-bool IsInLinkArray(const LINKINFO* link)
-{
-    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-    const auto& links = g_appData.m_arrLinks;
-    return std::find(links.begin(), links.end(), link) != links.end();
-}
 
 }  // namespace
 
@@ -119,14 +98,12 @@ void CLinkListView::OnInitialUpdate()
     }
     for (int i = 0; i < GetColumnCount() && i < 32; ++i)
         m_bColumnShown[i] = g_appData.linkme_column_width[i] > 0;
-    std::vector<LINKINFO*> links;
+    std::vector<void*> links;
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-        links = g_appData.m_arrLinks;
+        links.assign(g_appData.m_arrLinks.begin(), g_appData.m_arrLinks.end());
     }
-    for (LINKINFO* link : links)
-        if (link)
-            AppendRow(link);
+    SetRecords(links);
     InitPrinter();
 }
 
@@ -144,31 +121,32 @@ void CLinkListView::InitPrinter()
     });
 }
 
-void CLinkListView::FillRow(long row, const LINKINFO* link)
-{
-    FillCells(row, link, {COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP});
-}
-
-void CLinkListView::FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns)
-{
-    const RowTexts texts = ReadRow(link);
-    for (int col : columns)
-        SetItem(row, col, IsColumnShown(col) ? wxString::FromUTF8(texts.cells[col]) : wxString());
-}
-
 std::string CLinkListView::CellText(long row, int column) const
 {
     const LINKINFO* link = RowLink(row);
-    if (!link || column < 0 || column >= kColumnCount)
-        return CListViewBase::CellText(row, column);
-    return ReadRow(link).cells[column];
+    if (!link)
+        return std::string();
+    // Link workers write into the records under the lock.
+    std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+    switch (column) {
+    case COL_URL: return FieldText(link->m_szlink);
+    case COL_TITLE: return FieldText(link->m_szlinktext);
+    case COL_RANK: return link->m_pagerank == -1 ? std::string("-") : std::to_string(link->m_pagerank);
+    case COL_NOTE: return FieldText(link->m_sznote);
+    case COL_EMAIL: return FieldText(link->m_email);
+    case COL_IP: return FieldText(link->m_ip);
+    default: return std::string();
+    }
+}
+
+bool CLinkListView::IsColumnDrawn(int column) const
+{
+    return IsColumnShown(column);
 }
 
 void CLinkListView::AppendRow(LINKINFO* link)
 {
-    const long row = InsertItem(GetItemCount(), wxEmptyString);
-    FillRow(row, link);
-    SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(link));
+    AppendRecords({link});
 }
 
 std::string CLinkListView::RowAddress(long row) const
@@ -202,19 +180,15 @@ bool CLinkListView::IsLinkJobRunning() const
 
 void CLinkListView::OnAdd()
 {
-    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
-    if (!link)
+    auto link = std::make_unique<LINKINFO>();
+    CAddLinkDlg dlg(link.get(), this);
+    if (dlg.ShowModal() != wxID_OK)
         return;
-    CAddLinkDlg dlg(link, this);
-    if (dlg.ShowModal() != wxID_OK) {
-        std::free(link);
-        return;
-    }
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-        g_appData.m_arrLinks.push_back(link);
+        g_appData.m_arrLinks.push_back(link.get());
     }
-    AppendRow(link);
+    AppendRow(link.release());
     MarkModified();
 }
 
@@ -227,7 +201,7 @@ void CLinkListView::OnEdit()
     CAddLinkDlg dlg(link, this);
     if (dlg.ShowModal() != wxID_OK)
         return;
-    FillRow(row, link);
+    RefreshRow(row);
     MarkModified();
 }
 
@@ -235,20 +209,18 @@ void CLinkListView::OnDelete()
 {
     if (IsLinkJobRunning())
         return;
-    std::vector<long> rows = SelectedRows();
-    std::sort(rows.rbegin(), rows.rend());
-    for (long row : rows) {
-        LINKINFO* link = RowLink(row);
-        if (link) {
-            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-            auto& links = g_appData.m_arrLinks;
-            auto it = std::find(links.begin(), links.end(), link);
-            if (it != links.end())
-                links.erase(it);
-            std::free(link);
-        }
-        DeleteItem(row);
+    const std::vector<long> rows = SelectedRows();
+    std::unordered_set<const LINKINFO*> links;
+    for (long row : rows)
+        links.insert(RowLink(row));
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        g_appData.m_arrLinks.EraseRecords(links);
     }
+    // The rows go before their records.
+    RemoveRows(rows);
+    for (const LINKINFO* link : links)
+        delete link;
     MarkModified();
 }
 
@@ -337,25 +309,32 @@ void CLinkListView::OnImportLinks()
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
 {
-    std::vector<std::string> addresses;
-    if (!ReadLinkImportFile(path, addresses)) {
+    auto job = std::make_unique<CLinkImportJob>();
+    if (!job->Open(path)) {
         ShowMessage("Open import file error! ");
         return;
     }
-    const int32_t now = static_cast<int32_t>(std::time(nullptr));
-    for (const std::string& address : addresses) {
-        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
-        if (!link)
-            break;
-        CopyField(link->m_szlink, address);
-        link->m_addtime = now;
-        {
-            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
-            g_appData.m_arrLinks.push_back(link);
+    CLinkImportDlg dialog(this, std::move(job), [this](std::vector<std::unique_ptr<LINKINFO>> records) {
+        AddImportedLinks(std::move(records));
+    });
+    dialog.RunImport();
+}
+
+void CLinkListView::AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records)
+{
+    if (records.empty())
+        return;
+    std::vector<void*> rows;
+    rows.reserve(records.size());
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (std::unique_ptr<LINKINFO>& link : records) {
+            rows.push_back(link.get());
+            g_appData.m_arrLinks.push_back(link.release());
         }
-        AppendRow(link);
-        MarkModified();
     }
+    AppendRecords(rows);
+    MarkModified();
 }
 
 void CLinkListView::OnOutputLinksToFile()
@@ -420,10 +399,7 @@ void CLinkListView::ToggleColumn(int column)
     m_bColumnShown[column] = !m_bColumnShown[column];
     const int shownWidth = column < kColumnCount ? kChooserWidths[column] : 88;
     SetColumnWidth(column, m_bColumnShown[column] ? shownWidth : 0);
-    if (column < kColumnCount)
-        for (long row = 0; row < GetItemCount(); ++row)
-            if (const LINKINFO* link = RowLink(row))
-                FillCells(row, link, {column});
+    Refresh();
 }
 
 void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
@@ -580,27 +556,30 @@ void CLinkListView::OnNotifyEvent(wxThreadEvent& event)
 
 void CLinkListView::OnLinkFound(LINKINFO* link)
 {
-    // A record no longer in the project (the message outlived its project) is not touched.
-    if (!link || !IsInLinkArray(link))
-        return;
-    AppendRow(link);
-}
-
-void CLinkListView::OnRowUpdated(LINKINFO* link, long index)
-{
+    // The found links were appended to the project's links together, the announced one first. Every
+    // link from there on that has no row yet gets one; a record no longer in the project (the message
+    // outlived its project) is not found and changes nothing.
     if (!link)
         return;
-    long row = index;
-    if (row < 0 || row >= GetItemCount() || RowLink(row) != link) {
-        row = -1;
-        for (long r = 0; r < GetItemCount(); ++r) {
-            if (RowLink(r) == link) {
-                row = r;
-                break;
-            }
-        }
+    std::vector<void*> found;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        const auto& links = g_appData.m_arrLinks;
+        auto first = links.end();
+        while (first != links.begin() && *(first - 1) != link)
+            --first;
+        if (first == links.begin())
+            return;
+        for (auto it = first - 1; it != links.end(); ++it)
+            if (*it && RowOfRecord(*it) == -1)
+                found.push_back(*it);
     }
-    if (row == -1 || !IsInLinkArray(link))
-        return;
-    FillCells(row, link, {COL_RANK, COL_EMAIL, COL_IP});
+    AppendRecords(found);
+}
+
+void CLinkListView::OnRowUpdated(LINKINFO* link, long)
+{
+    // The rows hold only records of the project (the list goes before a project's records do): a
+    // record without a row is not touched.
+    RefreshRow(RowOfRecord(link));
 }

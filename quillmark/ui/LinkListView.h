@@ -6,7 +6,9 @@
 #include "quillmark/core/ListExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CIEView;
 class CMainFrame;
@@ -31,7 +33,9 @@ enum {
 //
 // Every change of the link array, and every read of a record that a worker may write, happens under
 // g_appData.m_mutexLinks. Delete and Cut are refused while a link job (back-link search, link checks,
-// links report) runs, so no worker holds a record that the list frees.
+// links report) runs, so no worker holds a record that the list frees. The list draws its cells from
+// the records; its rows hold only records of the project, for the list is destroyed before a
+// project's records are released.
 class CLinkListView : public CListViewBase {
 public:
     enum { COL_URL, COL_TITLE, COL_RANK, COL_NOTE, COL_EMAIL, COL_IP, kColumnCount };
@@ -45,8 +49,7 @@ public:
     void OnInitialUpdate();
 
     LINKINFO* RowLink(long row) const { return static_cast<LINKINFO*>(RowRecord(row)); }
-    // A hidden column's cells are left blank, for the list would draw a speck of each text at the
-    // column's place; what they stand for is read from the row's record.
+    // The record's text, read under the links lock; a hidden column's cells are drawn blank.
     std::string CellText(long row, int column) const override;
     // The id that link jobs post WM_LINK_FOUND and WM_ROW_UPDATED to (the list's window handle).
     uint32_t GetNotifyId() const { return m_notifyId; }
@@ -65,6 +68,9 @@ public:
     // The file dialogs, then the import or export of the chosen file.
     void OnImportLinks();
     void OnOutputLinksToFile();
+    // Reads the file on a worker behind the import's progress dialog (CLinkImportDlg), adding its links
+    // in batches as they come; returns when the import has ended or was cancelled (the links added by
+    // then stay). "Open import file error! " when the file cannot be read.
     void ImportLinksFromFile(const std::string& path);
     bool OutputLinksToFile(const std::string& path);
     // The columns, widths and cell texts of the list as the export writes them.
@@ -79,8 +85,10 @@ public:
     void PrepareContextMenu(long row);
     wxMenu* BuildContextMenu() const;
 
-    // A link job found a new link (already in the link array) or changed a record's rank, e-mail or IP
-    // address; the row that shows the record is found by the record, wherever sorting moved it.
+    // A link job appended found links to the link array, link the first of them: each gets a row, in
+    // one step for all. Or a job changed a record's rank, e-mail or IP address: the row that shows the
+    // record is drawn again, found by the record wherever sorting moved it (index is where the record
+    // was in the array).
     void OnLinkFound(LINKINFO* link);
     void OnRowUpdated(LINKINFO* link, long index);
 
@@ -93,12 +101,14 @@ public:
     // Print and Print Preview of the list as it is shown (shown columns, rows as sorted).
     CListPrinter& GetPrinter() { return m_listPrinter; }
 
+protected:
+    bool IsColumnDrawn(int column) const override;
+
 private:
     void AppendRow(LINKINFO* link);
-    void FillRow(long row, const LINKINFO* link);
-    // Puts the record's texts into the row's shown cells (blank in hidden ones) of the given columns.
-    void FillCells(long row, const LINKINFO* link, std::initializer_list<int> columns);
-    std::string RowAddress(long row) const;
+    // A batch of the import: appended to the project's links and to the rows, the project marked.
+    void AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records);
+    std::string RowAddress(long row) const override;
     CMainFrame* Frame() const;
     void MarkModified();
     void InitPrinter();

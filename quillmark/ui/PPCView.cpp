@@ -35,15 +35,19 @@ void CPPCView::OnInitialUpdate()
     InsertColumn(COL_NAME, "PPC Search Engine", wxLIST_FORMAT_LEFT, widths[0]);
     InsertColumn(COL_COUNTRY, "Country", wxLIST_FORMAT_LEFT, widths[1]);
     InsertColumn(COL_RANK, "Rank", wxLIST_FORMAT_CENTRE, widths[3]);
-    long row = 0;
-    for (PPCENGINE* engine : g_appData.m_arrPPCEngines) {
-        if (!engine)
-            continue;
-        InsertItem(row, wxString::FromUTF8(FieldText(engine->szname)));
-        SetItem(row, COL_COUNTRY, wxString::FromUTF8(FieldText(engine->szcountry)));
-        SetItem(row, COL_RANK, wxString::Format("%d", engine->nrank));
-        SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(engine));
-        ++row;
+    SetRecords({g_appData.m_arrPPCEngines.begin(), g_appData.m_arrPPCEngines.end()});
+}
+
+std::string CPPCView::CellText(long row, int column) const
+{
+    const PPCENGINE* engine = RowEngine(row);
+    if (!engine)
+        return std::string();
+    switch (column) {
+    case COL_NAME: return FieldText(engine->szname);
+    case COL_COUNTRY: return FieldText(engine->szcountry);
+    case COL_RANK: return std::to_string(engine->nrank);
+    default: return std::string();
     }
 }
 

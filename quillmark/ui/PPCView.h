@@ -16,6 +16,7 @@ public:
     void OnInitialUpdate();
 
     PPCENGINE* RowEngine(long row) const { return static_cast<PPCENGINE*>(RowRecord(row)); }
+    std::string CellText(long row, int column) const override;
     std::string RowAddress(long row) const override;
     std::string RowCopyText(long row) const override;
 

@@ -54,6 +54,22 @@ bool IsHttpStatus(uint32_t status)
     return status >= 400 && status < 1000;
 }
 
+// The anchors the script read, in document order; none from an answer that does not parse.
+std::vector<LinkCandidate> AnchorsOfPage(const std::string& json)
+{
+    std::vector<LinkCandidate> anchors;
+    CJsonValue value;
+    if (!ParseJson(json, value) || !value.IsArray())
+        return anchors;
+    for (const CJsonValue& item : value.GetArray()) {
+        if (!item.IsArray() || item.GetArray().size() != 2 || !item.GetArray()[0].IsString() ||
+            !item.GetArray()[1].IsString())
+            continue;
+        anchors.push_back({item.GetArray()[0].GetString(), item.GetArray()[1].GetString()});
+    }
+    return anchors;
+}
+
 }  // namespace
 
 CSearchWnd::CSearchWnd(const SEARCHJOB& job, const Options& options)
@@ -174,32 +190,23 @@ void CSearchWnd::OnAnchorsRead(bool ok, const std::string& json)
 {
     if (m_closePosted)
         return;
-    std::vector<LinkCandidate> anchors;
-    CJsonValue value;
     // A document that cannot be read is a page without links.
-    if (ok && ParseJson(json, value) && value.IsArray()) {
-        for (const CJsonValue& item : value.GetArray()) {
-            if (!item.IsArray() || item.GetArray().size() != 2 || !item.GetArray()[0].IsString() ||
-                !item.GetArray()[1].IsString())
-                continue;
-            anchors.push_back({item.GetArray()[0].GetString(), item.GetArray()[1].GetString()});
-        }
-    }
-    std::vector<LinkCandidate> fresh = SelectNewCandidates(m_job.nengine, anchors);
-    if (fresh.empty()) {
+    if (!ok) {
         AfterPage(false);
         return;
     }
-    RankCandidates(std::move(fresh));
+    RankCandidates(json);
 }
 
-void CSearchWnd::RankCandidates(std::vector<LinkCandidate> candidates)
+void CSearchWnd::RankCandidates(std::string anchorsJson)
 {
     StopRanking();
     CSearchWnd* self = this;
     auto cancel = m_cancel;
-    // Rank queries are network calls: they run off the UI thread and hold no lock.
-    m_rankThread = std::thread([self, cancel, candidates = std::move(candidates)] {
+    // A page may carry tens of thousands of anchors: they are parsed and filtered here too, off the UI
+    // thread. Rank queries are network calls: they hold no lock.
+    m_rankThread = std::thread([self, cancel, engine = m_job.nengine, json = std::move(anchorsJson)] {
+        const std::vector<LinkCandidate> candidates = SelectNewCandidates(engine, AnchorsOfPage(json));
         std::vector<RankedCandidate> ranked;
         bool stopped = false;
         for (const LinkCandidate& candidate : candidates) {
@@ -232,10 +239,11 @@ void CSearchWnd::OnRanked(std::vector<RankedCandidate> ranked, bool stopped)
 {
     if (m_rankThread.joinable())
         m_rankThread.join();
-    // The links ranked before a stop or the time-out are kept; the search then ends.
+    // The links ranked before a stop or the time-out are kept; the search then ends. The page's links
+    // are appended together and announced once, so that the list adds their rows in one step.
     const std::vector<LINKINFO*> added = AppendNewLinks(ranked);
-    for (LINKINFO* link : added)
-        PostNotify(m_job.hlistwnd, WM_LINK_FOUND, link, 0);
+    if (!added.empty())
+        PostNotify(m_job.hlistwnd, WM_LINK_FOUND, added.front(), static_cast<intptr_t>(added.size()));
     if (stopped || m_ending || m_closePosted) {
         PostClose();
         return;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,9 +17,10 @@ class HttpCancelToken;
 
 // One engine's back-link search: a hidden frame, never shown, with a silent browser that loads the
 // engine's result pages one after the other on the UI thread. When the top-level document of a page
-// completes, one script reads its anchors; the new ones get their page rank on a worker thread (no
-// lock held meanwhile) and are appended to the project's links and announced to the link list; then
-// the paging rule asks for the next page or ends the search.
+// completes, one script reads its anchors; a worker thread parses and filters them and gets the page
+// rank of the new ones (no lock held across a query); they are appended to the project's links
+// together and announced to the link list in one notice; then the paging rule asks for the next page
+// or ends the search.
 //
 // The search counts itself as a running job before its window is made and uncounts itself once, when
 // the window is destroyed (also when it could not be made). Every live search is known, so that all
@@ -58,7 +60,8 @@ private:
     void OnProcessEnded();
     void ReadPage();
     void OnAnchorsRead(bool ok, const std::string& json);
-    void RankCandidates(std::vector<LinkCandidate> candidates);
+    // The anchors read from the page (the script's answer) are parsed, filtered and ranked on a worker.
+    void RankCandidates(std::string anchorsJson);
     void OnRanked(std::vector<RankedCandidate> ranked, bool stopped);
     void AfterPage(bool pageYieldedLinks);
     void RequestNextPage();

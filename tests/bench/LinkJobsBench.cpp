@@ -162,7 +162,7 @@ int RunBench(int pages, int links)
     }
 
     for (int i = 0; i < links; ++i) {
-        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new LINKINFO();
         const std::string address = services.Url("/page/" + std::to_string(i));
         CopyField(link->m_szlink, address);
         CopyField(link->m_szlinktext, "Page " + std::to_string(i));
@@ -263,7 +263,7 @@ int RunBench(int pages, int links)
     frame->Destroy();
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     for (LINKINFO* link : g_appData.m_arrLinks)
-        std::free(link);
+        delete link;
     g_appData.m_arrLinks.clear();
     std::filesystem::remove_all(folder);
     return ended ? 0 : 1;

@@ -37,7 +37,7 @@ void FillProject()
         ++i;
     }
     for (int n = 0; n < kLinks; ++n) {
-        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new LINKINFO();
         char text[128];
         std::snprintf(text, sizeof text, "http://www.linking-site-%d.example.org/resources/page%d.html", n, n % 97);
         CopyField(link->m_szlink, text);
@@ -280,6 +280,9 @@ bool OpenDirectly(unsigned char* bytes, size_t length)
         std::memcpy(field, data, n);
         field[n] = '\0';
     };
+    auto copyRecordText = [](auto& field, const unsigned char* data, size_t n) {
+        field.Assign(std::string_view(reinterpret_cast<const char*>(data), n));
+    };
     BuildRecordsFromBuiltinRows(g_appData);
     std::unordered_map<std::string_view, SEARCHENGINE*> sites;
     for (SEARCHENGINE* site : g_appData.m_arrEngines)
@@ -300,7 +303,7 @@ bool OpenDirectly(unsigned char* bytes, size_t length)
             LINKINFO* link = nullptr;
             SEARCHENGINE* site = nullptr;
             if (name == "linkme") {
-                link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+                link = new LINKINFO();
                 g_appData.m_arrLinks.push_back(link);
             }
             for (uint32_t c = 0; c < cols; ++c) {
@@ -311,18 +314,18 @@ bool OpenDirectly(unsigned char* bytes, size_t length)
                     std::memcpy(&n, v, 4);
                 if (link) {
                     switch (c) {
-                    case 0: copyText(link->m_szlink, sizeof link->m_szlink, v, cellData); break;
-                    case 1: copyText(link->m_szlinktext, sizeof link->m_szlinktext, v, cellData); break;
-                    case 2: copyText(link->m_szdescript, sizeof link->m_szdescript, v, cellData); break;
+                    case 0: copyRecordText(link->m_szlink, v, cellData); break;
+                    case 1: copyRecordText(link->m_szlinktext, v, cellData); break;
+                    case 2: copyRecordText(link->m_szdescript, v, cellData); break;
                     case 3: link->m_pagerank = n; break;
                     case 4: link->m_pagetraffic = n; break;
                     case 5: link->m_addtime = n; break;
-                    case 6: copyText(link->m_status, sizeof link->m_status, v, cellData); break;
-                    case 7: copyText(link->m_contactname, sizeof link->m_contactname, v, cellData); break;
-                    case 8: copyText(link->m_email, sizeof link->m_email, v, cellData); break;
-                    case 9: copyText(link->m_ip, sizeof link->m_ip, v, cellData); break;
+                    case 6: copyRecordText(link->m_status, v, cellData); break;
+                    case 7: copyRecordText(link->m_contactname, v, cellData); break;
+                    case 8: copyRecordText(link->m_email, v, cellData); break;
+                    case 9: copyRecordText(link->m_ip, v, cellData); break;
                     case 10: link->m_hits = n; break;
-                    default: copyText(link->m_sznote, sizeof link->m_sznote, v, cellData); break;
+                    default: copyRecordText(link->m_sznote, v, cellData); break;
                     }
                 } else if (c == 0) {
                     auto found = sites.find(std::string_view(reinterpret_cast<const char*>(v), cellData));

@@ -31,7 +31,7 @@ void Check(bool ok)
 void FreeLinks()
 {
     for (LINKINFO* link : g_appData.m_arrLinks)
-        std::free(link);
+        delete link;
     g_appData.m_arrLinks.clear();
 }
 
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(added.size() == fresh.size());
     Check(g_appData.m_arrLinks.size() == before + added.size());
     for (size_t i = 0; i < added.size(); ++i) {
-        Check(std::memchr(added[i]->m_szlink, 0, sizeof added[i]->m_szlink) != nullptr);
-        Check(std::memchr(added[i]->m_szlinktext, 0, sizeof added[i]->m_szlinktext) != nullptr);
+        Check(added[i]->m_szlink.view().size() <= kMaxLinkAddressLength);
+        Check(added[i]->m_szlinktext.view().size() < decltype(LINKINFO::m_szlinktext)::kWidth);
         Check(FieldText(added[i]->m_szlink) == fresh[i].address);
         Check(known.insert(FieldText(added[i]->m_szlink)).second);
     }

@@ -24,10 +24,10 @@ void Check(bool ok)
 std::vector<std::string> Read(std::string_view bytes, size_t piece)
 {
     std::vector<std::string> addresses;
-    CLinkImportParser parser(addresses);
+    CLinkLineReader parser;
     for (size_t at = 0; at < bytes.size(); at += piece)
-        parser.Feed(bytes.substr(at, piece));
-    parser.Finish();
+        parser.Feed(bytes.substr(at, piece), addresses);
+    parser.Finish(addresses);
     return addresses;
 }
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (g_appData.m_arrEngines.empty())
             std::abort();  // a parsed project always has its sites
         for (const LINKINFO* link : g_appData.m_arrLinks) {
-            if (link->m_sznote[0] != '\0' || std::memchr(link->m_szlink, 0, sizeof link->m_szlink) == nullptr)
+            if (!link->m_sznote.empty() || link->m_szlink.view().size() >= decltype(link->m_szlink)::kWidth)
                 std::abort();
         }
     }

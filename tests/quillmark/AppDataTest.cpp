@@ -52,7 +52,7 @@ void FillWebsiteTexts()
 
 LINKINFO* NewLink(const char* address)
 {
-    LINKINFO* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    LINKINFO* link = new LINKINFO();
     CopyField(link->m_szlink, address);
     return link;
 }

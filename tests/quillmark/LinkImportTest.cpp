@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <future>
-#include <iterator>
+#include <mutex>
+#include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,22 +51,6 @@ TEST(LinkImport, LinesWithHttpGiveTheirTrimmedTextInFileOrder)
     EXPECT_TRUE(IsValidUtf8(huge));
     EXPECT_EQ(huge.find("second-half"), std::string::npos);
     EXPECT_EQ(Utf8CharCount(huge), kImportLineCap);
-}
-
-TEST(LinkImport, BytesInPiecesOfAnySizeGiveTheSameAddresses)
-{
-    std::vector<std::string> fromFile;
-    ASSERT_TRUE(ReadLinkImportFile(kFixture, fromFile));
-    std::ifstream in(kFixture, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t piece : {size_t(1), size_t(7), kImportLineCap + 1, bytes.size()}) {
-        std::vector<std::string> links;
-        CLinkImportParser parser(links);
-        for (size_t at = 0; at < bytes.size(); at += piece)
-            parser.Feed(std::string_view(bytes).substr(at, piece));
-        parser.Finish();
-        EXPECT_EQ(links, fromFile) << piece;
-    }
 }
 
 TEST(LinkImport, AddressesAreCutToTheirFieldOnACharacter)
@@ -117,6 +103,147 @@ TEST(LinkImport, ANamedPipeIsRefusedWithoutWaitingForAWriter)
     }
     EXPECT_FALSE(reading.get());
     EXPECT_TRUE(links.empty());
+}
+
+// The file fed in pieces of any size gives what the whole file gives: lines, cut lines and the last
+// line without a line end may fall across pieces.
+TEST(LinkImport, TheLineReaderFedInPiecesGivesTheFilesAddresses)
+{
+    std::vector<std::string> whole;
+    ASSERT_TRUE(ReadLinkImportFile(kFixture, whole));
+    std::ifstream in(kFixture, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string file = bytes.str();
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{4096}, size_t{8193}, file.size()}) {
+        CLinkLineReader reader;
+        std::vector<std::string> addresses;
+        for (size_t at = 0; at < file.size(); at += piece)
+            reader.Feed(std::string_view(file).substr(at, piece), addresses);
+        reader.Finish(addresses);
+        EXPECT_EQ(addresses, whole) << "pieces of " << piece;
+    }
+}
+
+class LinkImportJobTest : public ::testing::Test {
+protected:
+    // A file of count lines, every third one without a link.
+    std::string WriteLinks(int count)
+    {
+        const std::string path = m_dir / "links.txt";
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < count; ++i)
+            out << (i % 3 == 2 ? "no link here " : "  http://link.example.test/") << i << "\r\n";
+        return path;
+    }
+    // Started with a notice that wakes WaitForNotice.
+    void Start(CLinkImportJob& job)
+    {
+        job.Start([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_notices;
+            m_cond.notify_all();
+        });
+    }
+    // Waits until the job has said something since the last wait, or until it has ended.
+    void WaitForNotice(const CLinkImportJob& job)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_notices > m_seen || job.Ended(); });
+        m_seen = m_notices;
+    }
+
+    TempDir m_dir;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    int m_notices = 0;
+    int m_seen = 0;
+};
+
+// The worker hands over records of the file's addresses in file order, each with the moment the
+// import started as its time added, and never runs more than its batches ahead of the taker.
+TEST_F(LinkImportJobTest, RecordsComeInFileOrderAFewBatchesAheadOfTheTaker)
+{
+    const std::string path = WriteLinks(3000);
+    std::vector<std::string> expected;
+    ASSERT_TRUE(ReadLinkImportFile(path, expected));
+    ASSERT_EQ(expected.size(), 2000u);
+
+    CLinkImportJob::Limits limits;
+    limits.batchSize = 64;
+    limits.batchesAhead = 3;
+    auto job = std::make_unique<CLinkImportJob>(limits);
+    const int32_t before = static_cast<int32_t>(std::time(nullptr));
+    ASSERT_TRUE(job->Open(path));
+    EXPECT_GT(job->FileSize(), 0u);
+    Start(*job);
+    std::vector<std::unique_ptr<LINKINFO>> records;
+    size_t mostAtOnce = 0;
+    for (;;) {
+        WaitForNotice(*job);
+        const bool ended = job->Ended();
+        std::vector<std::unique_ptr<LINKINFO>> taken = job->TakeRecords();
+        mostAtOnce = std::max(mostAtOnce, taken.size());
+        for (auto& link : taken)
+            records.push_back(std::move(link));
+        if (ended)
+            break;
+    }
+    EXPECT_LE(mostAtOnce, 3u * 64u);
+    EXPECT_EQ(job->BytesRead(), job->FileSize());
+    job.reset();
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(FieldText(records[i]->m_szlink), expected[i]) << i;
+        ASSERT_EQ(records[i]->m_addtime, records[0]->m_addtime);
+    }
+    EXPECT_GE(records[0]->m_addtime, before);
+    EXPECT_STREQ(records[0]->m_szlinktext, "");
+
+    // A taker may ask for part of what waits: whole batches until there are at least that many.
+    m_notices = m_seen = 0;
+    CLinkImportJob again(limits);
+    ASSERT_TRUE(again.Open(path));
+    Start(again);
+    while (m_seen < 3)
+        WaitForNotice(again);
+    EXPECT_TRUE(again.TakeRecords(0).empty());
+    EXPECT_EQ(again.TakeRecords(1).size(), 64u);
+    EXPECT_EQ(again.TakeRecords(65).size(), 128u);
+}
+
+// Cancel ends a worker that waits for its taker; what it made and nobody took goes with the job.
+TEST_F(LinkImportJobTest, CancelEndsTheWorkerWithoutTheRestOfTheFile)
+{
+    const std::string path = WriteLinks(30000);
+    CLinkImportJob::Limits limits;
+    limits.batchSize = 100;
+    limits.batchesAhead = 2;
+    auto job = std::make_unique<CLinkImportJob>(limits);
+    ASSERT_TRUE(job->Open(path));
+    Start(*job);
+    // Nothing is taken: the worker stops two batches ahead.
+    while (m_seen < 2)
+        WaitForNotice(*job);
+    job->Cancel();
+    while (!job->Ended())
+        WaitForNotice(*job);
+    EXPECT_LT(job->BytesRead(), job->FileSize());
+    EXPECT_LE(job->TakeRecords().size(), 2u * 100u);
+    job.reset();
+}
+
+TEST_F(LinkImportJobTest, FilesThatCannotBeReadAreRefusedWithoutWaiting)
+{
+    const std::string pipe = m_dir / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {m_dir / "missing.txt", m_dir.Path(), pipe, std::string("/dev/zero")}) {
+        CLinkImportJob job;
+        EXPECT_FALSE(job.Open(path)) << path;
+        job.Start();  // nothing to start
+        EXPECT_FALSE(job.Ended()) << path;
+        EXPECT_TRUE(job.TakeRecords().empty());
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "quillmark/ui/AddLinkDlg.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/ItemView.h"
+#include "quillmark/ui/LinkImportDlg.h"
 #include "ui/ListPrinter.h"
 #include "quillmark/ui/LinkListView.h"
 #include "quillmark/ui/MainFrame.h"
@@ -35,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -79,7 +82,7 @@ protected:
     void UseLinks(const std::vector<TestLink>& links)
     {
         for (const TestLink& wanted : links) {
-            auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+            auto* link = new LINKINFO();
             CopyField(link->m_szlink, wanted.url);
             CopyField(link->m_szlinktext, wanted.title);
             CopyField(link->m_email, wanted.email);
@@ -107,7 +110,7 @@ protected:
     {
         std::vector<std::string> urls;
         for (const LINKINFO* link : g_appData.m_arrLinks)
-            urls.push_back(link->m_szlink);
+            urls.push_back(FieldText(link->m_szlink));
         return urls;
     }
     void SelectOnly(std::initializer_list<long> rows)
@@ -537,23 +540,29 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     UseLinks({{"http://b.test/", "", 1}, {"http://a.test/", "", 2}});
     LINKINFO* b = g_appData.m_arrLinks[0];
 
-    // A found link is in the array already; the message adds its row and does not mark the project.
-    auto* found = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    // Found links are in the array already, appended together; one message for the first of them adds
+    // a row for each and does not mark the project.
+    auto* found = new LINKINFO();
     CopyField(found->m_szlink, "http://found.test/");
     found->m_pagerank = -1;
+    auto* alsoFound = new LINKINFO();
+    CopyField(alsoFound->m_szlink, "http://found.test/also");
     {
         std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
         g_appData.m_arrLinks.push_back(found);
+        g_appData.m_arrLinks.push_back(alsoFound);
     }
-    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 0));
+    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 2));
     // A record that is not the project's is not touched.
     LINKINFO stranger{};
-    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 0);
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 1);
     PostNotify(list->GetNotifyId(), WM_LINK_FOUND, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 3; }, std::chrono::seconds(5)));
+    PostNotify(list->GetNotifyId(), WM_LINK_FOUND, alsoFound, 1);  // a row already added is not added again
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 4; }, std::chrono::seconds(5)));
     PumpPending();
-    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemCount(), 4);
     EXPECT_EQ(list->RowLink(2), found);
+    EXPECT_EQ(list->RowLink(3), alsoFound);
     EXPECT_EQ(Cell(2, CLinkListView::COL_RANK), "-");
     EXPECT_FALSE(Doc()->IsModified());
 
@@ -567,14 +576,15 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
         b->m_pagerank = 7;
         CopyField(b->m_email, "info@b.test");
         CopyField(b->m_ip, "192.0.2.7");
-        CopyField(b->m_szlinktext, "not refreshed by an update");
+        CopyField(b->m_szlinktext, "read from the record");
     }
     EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, b, 0));
     PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, &stranger, 1);
     ASSERT_TRUE(PumpUntil([&] { return Cell(1, CLinkListView::COL_RANK) == "7"; }, std::chrono::seconds(5)));
     EXPECT_EQ(Cell(1, CLinkListView::COL_EMAIL), "info@b.test");
     EXPECT_EQ(Cell(1, CLinkListView::COL_IP), "192.0.2.7");
-    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "");
+    // The list keeps no texts of its own: every cell shows its record as it is.
+    EXPECT_EQ(Cell(1, CLinkListView::COL_TITLE), "read from the record");
     EXPECT_EQ(Cell(0, CLinkListView::COL_RANK), "2");
 
     // A list that is gone takes no more messages.
@@ -614,6 +624,119 @@ TEST_F(LinkListTest, ImportFromATextFile)
         EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Open import file error! "}) << path;
     }
     EXPECT_EQ(list->GetItemCount(), 12);
+}
+
+// The file is read on a worker behind the import's progress dialog, with the main window disabled and
+// the links added a batch at a time; Cancel ends the import and keeps the links added so far.
+TEST_F(LinkListTest, ImportRunsBehindItsProgressDialogAndCancelKeepsTheLinksAdded)
+{
+    UseLinks({{"http://kept.test/"}});
+    constexpr long kLines = 60000;
+    const std::string path = TestFolder() + "/many-links.txt";
+    {
+        std::ofstream out(path);
+        for (long i = 0; i < kLines; ++i)
+            out << "http://many.example.test/" << i << "\n";
+    }
+    long atCancel = -1;
+    bool frameWasDisabled = false;
+    auto whileImporting = [&](wxIdleEvent& event) {
+        event.Skip();
+        CLinkImportDlg* dialog = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* import = dynamic_cast<CLinkImportDlg*>(top); import && import->IsRunning())
+                dialog = import;
+        if (!dialog || atCancel != -1 || list->GetItemCount() == 1)
+            return;
+        frameWasDisabled = !Frame()->IsEnabled();
+        EXPECT_TRUE(dialog->IsShown());
+        atCancel = list->GetItemCount();
+        PressButton(dialog, wxID_CANCEL);
+    };
+    wxTheApp->Bind(wxEVT_IDLE, whileImporting);
+    list->ImportLinksFromFile(path);
+    wxTheApp->Unbind(wxEVT_IDLE, whileImporting);
+
+    ASSERT_GT(atCancel, 1);
+    EXPECT_LT(atCancel, kLines + 1);
+    EXPECT_EQ(list->GetItemCount(), atCancel);
+    EXPECT_EQ(g_appData.m_arrLinks.size(), static_cast<size_t>(atCancel));
+    EXPECT_EQ(Cell(1, 0), "http://many.example.test/0");
+    EXPECT_EQ(Cell(atCancel - 1, 0), "http://many.example.test/" + std::to_string(atCancel - 2));
+    EXPECT_TRUE(frameWasDisabled);
+    EXPECT_TRUE(Frame()->IsEnabled());
+    EXPECT_TRUE(Doc()->IsModified());
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<CLinkImportDlg*>(top) && top->IsShown());
+
+    // Not cancelled, the whole file comes in.
+    list->ImportLinksFromFile(path);
+    EXPECT_EQ(list->GetItemCount(), atCancel + kLines);
+    EXPECT_EQ(Cell(atCancel + kLines - 1, 0), "http://many.example.test/" + std::to_string(kLines - 1));
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+// The back-link search asks the project's index of addresses whether a found link is new; every change
+// the list makes to the links (on a sorted list, whose rows are not the array's order) keeps it true.
+TEST_F(LinkListTest, TheIndexOfAddressesFollowsDeleteCutEditAndImport)
+{
+    UseLinks({{"http://d.test/"}, {"http://a.test/"}, {"http://c.test/"}, {"http://b.test/"}});
+    const std::vector<std::string> probes = {"http://a.test/", "http://a2.test/", "http://b.test/",
+                                             "http://c.test/", "http://d.test/", "http://e.test/"};
+    auto known = [&] {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        std::string answers;
+        for (const std::string& probe : probes)
+            answers += g_appData.m_arrLinks.ContainsAddress(probe) ? '1' : '0';
+        return answers;
+    };
+    auto selectLink = [&](const std::string& address) {
+        for (LINKINFO* link : g_appData.m_arrLinks)
+            if (FieldText(link->m_szlink) == address)
+                SelectOnly({list->RowOfRecord(link)});
+    };
+    auto listCommand = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        list->GetEventHandler()->ProcessEvent(command);
+    };
+    const std::string again = TestFolder() + "/again.txt";
+    {
+        std::ofstream out(again);
+        out << "http://b.test/\nhttp://e.test/\n";
+    }
+    SortBy(CLinkListView::COL_URL);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* known;  // for a, a2, b, c, d, e
+    };
+    const Step steps[] = {
+        {"asked first", [] {}, "101110"},
+        {"delete", [&] { selectLink("http://b.test/"); listCommand(ID_LINK_DELETE); }, "100110"},
+        {"cut", [&] { selectLink("http://c.test/"); SendCommand(wxID_CUT); }, "100010"},
+        {"edit",
+         [&] {
+             selectLink("http://a.test/");
+             DialogAnswerer answers([](wxDialog* dialog) {
+                 dialog->CallAfter([dialog] {
+                     static_cast<wxTextCtrl*>(dialog->FindWindow(CAddLinkDlg::IDC_LINK))->ChangeValue("http://a2.test/");
+                     PressButton(dialog, wxID_OK);
+                 });
+                 return int(wxID_NONE);
+             });
+             listCommand(ID_LINK_EDIT);
+         },
+         "010010"},
+        {"import", [&] { list->ImportLinksFromFile(again); }, "011011"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(known(), step.known) << step.what;
+    }
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://d.test/", "http://a2.test/", "http://b.test/",
+                                                     "http://e.test/"}));
+    EXPECT_TRUE(RecordedMessages().empty());
 }
 
 TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)

@@ -219,23 +219,13 @@ TEST(BackLinkRules, CandidatesAndEngineFilters)
     EXPECT_FALSE(PassesEngineFilters(LINKSEARCH_GOOGLE, withNul));
 }
 
-TEST(BackLinkRules, KnownLinksCompareExactly)
-{
-    LINKINFO known{};
-    CopyField(known.m_szlink, "http://a.example.org/Page");
-    const std::vector<LINKINFO*> links = {nullptr, &known};
-    EXPECT_TRUE(IsKnownLink("http://a.example.org/Page", links));
-    EXPECT_FALSE(IsKnownLink("http://a.example.org/page", links));
-    EXPECT_FALSE(IsKnownLink("http://a.example.org/Page/", links));
-}
-
 TEST(BackLinkRules, FoundLinkTextsAreCutOnCharacterBoundaries)
 {
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += "\xC3\xA9";   // 600 bytes of two-byte characters
     LinkCandidate candidate{"http://x.example.org/", text};
-    std::unique_ptr<LINKINFO, decltype(&std::free)> link(NewFoundLink(candidate), &std::free);
+    std::unique_ptr<LINKINFO> link(NewFoundLink(candidate));
     ASSERT_TRUE(link);
     EXPECT_EQ(FieldText(link->m_szlink), "http://x.example.org/");
     const std::string stored = FieldText(link->m_szlinktext);

@@ -91,7 +91,7 @@ protected:
         CLinkWorkers::StopAll();
         g_eventStop.Reset();
         for (LINKINFO* link : g_appData.m_arrLinks)
-            std::free(link);
+            delete link;
         g_appData.m_arrLinks.clear();
         for (SEARCHENGINE* site : g_appData.m_arrEngines)
             std::free(site);
@@ -102,7 +102,7 @@ protected:
 
     LINKINFO* AddLink(const std::string& address, int rank = -1, const char* ip = "", const char* email = "")
     {
-        auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+        auto* link = new LINKINFO();
         CopyField(link->m_szlink, address);
         CopyField(link->m_szlinktext, "Title of " + address);
         link->m_pagerank = rank;
@@ -176,7 +176,7 @@ TEST_F(LinkWorkersTest, EachCommandRunsOnlyItsOwnQueries)
         EXPECT_STREQ(link->m_ip, c.ip ? "127.0.0.1" : "");
         EXPECT_STREQ(link->m_email, c.email ? "webmaster@127.0.0.1" : "");
         EXPECT_EQ(posts.Posts().size(), 1u);
-        std::free(link);
+        delete link;
         g_appData.m_arrLinks.clear();
     }
 }

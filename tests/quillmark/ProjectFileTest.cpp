@@ -62,7 +62,7 @@ int Load(std::vector<unsigned char> bytes)
 
 LINKINFO* NewLink(const char* url)
 {
-    auto* link = static_cast<LINKINFO*>(std::calloc(1, sizeof(LINKINFO)));
+    auto* link = new LINKINFO();
     CopyField(link->m_szlink, url);
     return link;
 }

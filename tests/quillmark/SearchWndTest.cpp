@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,10 +138,10 @@ protected:
         ASSERT_TRUE(SetPageRankEndpoint(m_rank.Url("/tb/")));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::GoogleResults, m_google.Url()));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::YahooResults, m_yahoo.Url()));
-        m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t) {
+        m_notifyId = RegisterNotifyTarget([this](uint32_t message, void* wParam, intptr_t lParam) {
             std::lock_guard<std::mutex> lock(m_foundMutex);
             if (message == WM_LINK_FOUND)
-                m_found.push_back(static_cast<LINKINFO*>(wParam));
+                m_found.push_back({static_cast<LINKINFO*>(wParam), static_cast<size_t>(lParam)});
         });
         m_runningBefore = RunningJobs();
     }
@@ -158,7 +159,7 @@ protected:
         UnregisterNotifyTarget(m_notifyId);
         EXPECT_EQ(RunningJobs(), m_runningBefore);
         for (LINKINFO* link : g_appData.m_arrLinks)
-            std::free(link);
+            delete link;
         g_appData.m_arrLinks.clear();
         g_eventStop.Reset();
         m_rank.Stop();
@@ -204,7 +205,8 @@ protected:
     std::atomic<bool> m_rankStalled{false};
     uint32_t m_notifyId = 0;
     std::mutex m_foundMutex;
-    std::vector<LINKINFO*> m_found;
+    // Each notice: the first link found and how many were found with it.
+    std::vector<std::pair<LINKINFO*, size_t>> m_found;
     int m_runningBefore = 0;
 };
 
@@ -236,8 +238,64 @@ TEST_F(SearchWndTest, ReadsResultPagesFiltersAndPagesOnWhileTheyYield)
     EXPECT_EQ(m_google.Queries().front(), "/search?q=link%3Awww.mysite.example&num=100&newwindow=1&start=0&filter=0");
     PumpPending();
     std::lock_guard<std::mutex> lock(m_foundMutex);
-    EXPECT_EQ(m_found.size(), 3u);
+    // One notice per page that yielded links, naming the first of them and their number.
+    const std::vector<std::pair<LINKINFO*, size_t>> notices = {{g_appData.m_arrLinks[0], 2},
+                                                               {g_appData.m_arrLinks[2], 1}};
+    EXPECT_EQ(m_found, notices);
     EXPECT_EQ(RunningJobs(), before);
+}
+
+// The duplicate test asks the project's index of addresses: a page of 20,000 anchors, most of them links
+// the project has, adds only its new links, each once, in page order and in one notice. The page is
+// read and filtered on the search's worker, which holds the links lock across no rank query and adds
+// the page's links only when all of them have their rank.
+TEST_F(SearchWndTest, APageOfThousandsOfKnownAnchorsAddsOnlyItsNewLinks)
+{
+    constexpr int kKnown = 20000, kNew = 40;
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (int i = 0; i < kKnown; ++i) {
+            auto* link = new LINKINFO();
+            CopyField(link->m_szlink, "http://known.links.invalid/" + std::to_string(i));
+            g_appData.m_arrLinks.push_back(link);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> anchors;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kKnown; ++i) {
+        anchors.push_back({"http://known.links.invalid/" + std::to_string(i), "Known"});
+        if (i % (kKnown / kNew) == 0) {
+            // The rank query of the first new link stalls until it is released.
+            const std::string fresh = i == 0 ? "http://slow.links.invalid/" : "http://new.links.invalid/" + std::to_string(i);
+            anchors.push_back({fresh, "New"});
+            anchors.push_back({fresh, "New again"});
+            expected.push_back(fresh);
+        }
+    }
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kNew));
+    m_google.SetPage(0, Anchors(anchors));
+    ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), Fast(1)), nullptr);
+
+    ASSERT_TRUE(PumpUntil([&] { return m_rankStalled.load(); }));
+    EXPECT_EQ(Links().size(), static_cast<size_t>(kKnown));
+    {
+        std::unique_lock<std::mutex> links(g_appData.m_mutexLinks, std::try_to_lock);
+        EXPECT_TRUE(links.owns_lock());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_rankMutex);
+        m_rankReleased = true;
+        m_rankCond.notify_all();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
+
+    const std::vector<std::string> links = Links();
+    ASSERT_EQ(links.size(), static_cast<size_t>(kKnown + kNew));
+    EXPECT_EQ(std::vector<std::string>(links.begin() + kKnown, links.end()), expected);
+    EXPECT_EQ(FieldText(g_appData.m_arrLinks[kKnown]->m_szlinktext), "New");
+    PumpPending();
+    std::lock_guard<std::mutex> lock(m_foundMutex);
+    EXPECT_EQ(m_found, (std::vector<std::pair<LINKINFO*, size_t>>{{g_appData.m_arrLinks[kKnown], size_t{kNew}}}));
 }
 
 TEST_F(SearchWndTest, PagingGoesOnWhilePagesYieldUpToTheLimit)

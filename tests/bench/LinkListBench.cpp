@@ -1,0 +1,582 @@
+// The link list at 10,000 and 100,000 links, for the README. Not a test: run it by hand under a display,
+//   xvfb-run -a scripts/bench.sh bench_linklist           every figure but the huge import
+//   xvfb-run -a scripts/bench.sh bench_linklist huge [n]  the import of n links (1,380,000) alone, from a
+//                                                         fresh process, for its memory
+//
+// Each figure is printed beside its aim, or as a ratio to its floor measured in the same run: the
+// program's start-up with a project of 10,000 links against the same start-up with no links; a row
+// notice on a list of 100,000 sorted links; filling the list from 10,000 links; the UI thread's work for
+// one result page of 100 new links at 100,000 links; an import of 100,000 links (the UI thread's CPU
+// time and its longest pause); a back-link search reading a page of 20,000 anchors (the longest pause).
+
+#include "core/MessageBox.h"
+#include "core/Messages.h"
+#include "core/StopEvent.h"
+#include "core/TextUtil.h"
+#include "platform/MemoryReuse.h"
+#include "platform/NotifyTarget.h"
+#include "quillmark/core/AppData.h"
+#include "quillmark/core/BackLinkRules.h"
+#include "quillmark/core/LinkServices.h"
+#include "quillmark/core/ProjectFile.h"
+#include "quillmark/core/QuillmarkQueries.h"
+#include "quillmark/ui/LinkListView.h"
+#include "quillmark/ui/MainFrame.h"
+#include "quillmark/ui/QuillmarkApp.h"
+#include "quillmark/ui/SearchWnd.h"
+#include "tests/bench/BenchLoop.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+
+#include <glib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// A field of /proc/self/status in megabytes (VmRSS, VmHWM).
+double StatusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::string(field).size() + 1) / 1024.0;
+    return 0;
+}
+
+// The value below which the share q of the values lie (0.5: the median).
+double Quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+double Median(std::vector<double> values)
+{
+    return Quantile(std::move(values), 0.5);
+}
+
+// The first and third quartiles of the values.
+std::string Spread(const std::vector<double>& values)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "quartiles %.1f-%.1f", Quantile(values, 0.25), Quantile(values, 0.75));
+    return text;
+}
+
+// Records every interval between its ticks; the gap beyond the period is what the loop was held up.
+class PauseMeter : public wxTimer {
+public:
+    void Begin()
+    {
+        m_gaps.clear();
+        m_last = Clock::now();
+        Start(1);
+    }
+    void Notify() override
+    {
+        const auto now = Clock::now();
+        m_gaps.push_back(Ms(now - m_last));
+        m_last = now;
+    }
+    double Longest() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
+
+private:
+    Clock::time_point m_last;
+    std::vector<double> m_gaps;
+};
+
+void Report(const char* what, double figure, const char* unit, double aim, const char* aimText)
+{
+    std::printf("%-58s %10.3f %-3s  aim %s %g %s  (%.2f of the aim)\n", what, figure, unit, aimText, aim, unit,
+                figure / aim);
+}
+
+void FreeLinks()
+{
+    for (LINKINFO* link : g_appData.m_arrLinks)
+        delete link;
+    g_appData.m_arrLinks.clear();
+}
+
+void AddLinks(long count, const std::string& prefix = "http://www.linking-site-")
+{
+    for (long i = 0; i < count; ++i) {
+        auto* link = new LINKINFO();
+        CopyField(link->m_szlink, prefix + std::to_string(i * 7919 % count) + ".example.org/resources/page" +
+                                      std::to_string(i % 97) + ".html");
+        CopyField(link->m_szlinktext, "Resources about furniture, page " + std::to_string(i));
+        link->m_pagerank = static_cast<int32_t>(i % 11) - 1;
+        g_appData.m_arrLinks.push_back(link);
+    }
+}
+
+// What a new process starts with, as far as a start-up reads it: no project data, no remembered project.
+void ResetProcessData()
+{
+    FreeDocumentData();
+    InitDocumentData();
+    g_appData.m_szUserFile[0] = '\0';
+}
+
+class BenchApp : public CQuillmarkApp {
+public:
+    bool OnInit() override
+    {
+        KeepFreedMemoryForReuse();
+        SetMessageSink([](const std::string&, const std::string& text) {
+            std::fprintf(stderr, "message: %s\n", text.c_str());
+        });
+        return true;
+    }
+    int OnRun() override;
+    int OnExit() override { return wxApp::OnExit(); }
+
+private:
+    std::string Folder(const std::string& name) const { return m_home + "/" + name; }
+    bool MakeProjects();
+    // The time from the start to the main window drawn, with the project's links in its list.
+    double StartOnce(const std::string& project);
+    // A new process of this program started on the project, from its start to its main window drawn.
+    double StartProcess(const std::string& project);
+    // The child's side: starts the program on the project and prints when its main window is drawn.
+    int StartUpChild(const std::string& project);
+    void StartUps();
+    void ListFigures();
+    void ImportFigure(long links);
+    void AnchorsPage();
+
+    std::string m_home;
+    int m_configs = 0;
+    std::string m_noLinks, m_tenThousand;
+};
+
+bool BenchApp::MakeProjects()
+{
+    ResetProcessData();
+    InitStateTexts();
+    InitDocumentData();
+    CopyField(g_appData.m_szurl, "http://www.mysite.example/");
+    CopyField(g_appData.m_title, "My site");
+    m_noLinks = Folder("no-links.qmk");
+    m_tenThousand = Folder("ten-thousand.qmk");
+    const bool saved = SaveProjectFile(m_noLinks) == 0;
+    AddLinks(10000);
+    const bool savedLinks = SaveProjectFile(m_tenThousand) == 0;
+    ResetProcessData();
+    return saved && savedLinks;
+}
+
+double BenchApp::StartOnce(const std::string& project)
+{
+    const std::string config = Folder("config-" + std::to_string(++m_configs));
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ResetProcessData();
+    const auto start = Clock::now();
+    if (!StartUp({project}))
+        return -1;
+    auto* frame = dynamic_cast<wxFrame*>(GetTopWindow());
+    PumpPending();
+    if (frame)
+        frame->Update();
+    const double ms = Ms(Clock::now() - start);
+    if (frame)
+        frame->Close(true);
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(20));
+    SetTopWindow(nullptr);
+    ShutDown();
+    ResetProcessData();
+    return ms;
+}
+
+double MonotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+double BenchApp::StartProcess(const std::string& project)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string config = Folder("config-" + std::to_string(++m_configs));
+    std::filesystem::create_directories(config);
+    const double start = MonotonicMs();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        execl(self.c_str(), self.c_str(), "startup-child", project.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string answer;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        answer.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const size_t at = answer.find("drawn ");
+    return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + 6) - start;
+}
+
+int BenchApp::StartUpChild(const std::string& project)
+{
+    if (!StartUp({project}))
+        return 1;
+    auto* frame = dynamic_cast<wxFrame*>(GetTopWindow());
+    PumpPending();
+    if (frame)
+        frame->Update();
+    std::printf("drawn %.3f\n", MonotonicMs());
+    std::fflush(stdout);
+    if (frame)
+        frame->Close(true);
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(20));
+    SetTopWindow(nullptr);
+    ShutDown();
+    return 0;
+}
+
+void BenchApp::StartUps()
+{
+    // Alternating, so that both see the same load; the first of each is a warm-up. A new process is
+    // what the user starts; the start inside a running process leaves out the process's own start (its
+    // libraries, the toolkit), which is the same with and without links.
+    std::vector<double> processWithout, processWith, without, with;
+    for (int i = 0; i < 16; ++i) {
+        const double a = StartProcess(m_noLinks);
+        const double b = StartProcess(m_tenThousand);
+        const double c = StartOnce(m_noLinks);
+        const double d = StartOnce(m_tenThousand);
+        if (i > 0) {
+            processWithout.push_back(a);
+            processWith.push_back(b);
+            without.push_back(c);
+            with.push_back(d);
+        }
+    }
+    // The part of it that opening the project file takes (read, decipher, parse, build the records).
+    std::vector<double> opens[2];
+    for (int i = 0; i < 7; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            ResetProcessData();
+            const auto start = Clock::now();
+            LoadProjectFile(kind == 0 ? m_noLinks : m_tenThousand);
+            opens[kind].push_back(Ms(Clock::now() - start));
+        }
+    }
+    ResetProcessData();
+    // Each start with links against the start without links just before it, under the same load.
+    auto pairedRatio = [](const std::vector<double>& with, const std::vector<double>& without) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < with.size() && i < without.size(); ++i)
+            ratios.push_back(with[i] / without[i]);
+        return Median(ratios);
+    };
+    std::printf("start-up of a new process to its main window drawn, median of %zu\n", processWith.size());
+    std::printf("%-58s %10.1f ms  (the floor; %s)\n", "  project without links", Median(processWithout),
+                Spread(processWithout).c_str());
+    std::printf("%-58s %10.1f ms  ratio %.2f, paired %.2f, aim 1.2 (%s)\n", "  project with 10,000 links",
+                Median(processWith), Median(processWith) / Median(processWithout),
+                pairedRatio(processWith, processWithout), Spread(processWith).c_str());
+    std::printf("start-up inside a running process to the main window drawn, median of %zu\n", with.size());
+    std::printf("%-58s %10.1f ms  (the floor; %s)\n", "  project without links", Median(without),
+                Spread(without).c_str());
+    std::printf("%-58s %10.1f ms  ratio %.2f, paired %.2f (%s)\n", "  project with 10,000 links", Median(with),
+                Median(with) / Median(without), pairedRatio(with, without), Spread(with).c_str());
+    std::printf("%-58s %10.1f ms  against %.1f ms without links\n", "  of which opening the project file",
+                Median(opens[1]), Median(opens[0]));
+}
+
+void BenchApp::ListFigures()
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(1000, 700));
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    frame->Show();
+    PumpPending();
+    for (int i = 0; i < CLinkListView::kColumnCount; ++i)
+        g_appData.linkme_column_width[i] = 120;
+    auto makeList = [frame] {
+        auto* list = new CLinkListView(frame);
+        frame->GetSizer()->Add(list, 1, wxEXPAND);
+        frame->Layout();
+        return list;
+    };
+    auto dropList = [frame](CLinkListView* list) {
+        frame->GetSizer()->Detach(list);
+        list->Destroy();
+        PumpPending();
+    };
+
+    // Filling the list from 10,000 links, to its first drawing.
+    AddLinks(10000);
+    std::vector<double> fills;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = Clock::now();
+        CLinkListView* list = makeList();
+        list->OnInitialUpdate();
+        list->Update();
+        fills.push_back(Ms(Clock::now() - start));
+        dropList(list);
+    }
+    Report("filling the list from 10,000 links, drawn (median)", Median(fills), "ms", 60, "<=");
+    FreeLinks();
+
+    // A row notice on a list of 100,000 links sorted by address: the row found from its record.
+    AddLinks(100000);
+    CLinkListView* list = makeList();
+    list->OnInitialUpdate();
+    list->Update();
+    const auto sortStart = Clock::now();
+    list->SortByColumn(CLinkListView::COL_URL, true);
+    const double sortMs = Ms(Clock::now() - sortStart);
+    std::mt19937 random(7);
+    std::vector<double> notices;
+    for (int i = 0; i < 2000; ++i) {
+        const size_t index = random() % g_appData.m_arrLinks.size();
+        LINKINFO* link = g_appData.m_arrLinks[index];
+        const auto start = Clock::now();
+        list->OnRowUpdated(link, static_cast<long>(index));
+        notices.push_back(Ms(Clock::now() - start));
+    }
+    Report("a row notice on 100,000 sorted links (mean)",
+           1000 * std::accumulate(notices.begin(), notices.end(), 0.0) / notices.size(), "us", 100, "<=");
+    std::printf("%-58s %10.3f us\n", "  the slowest of 2,000 notices",
+                1000 * *std::max_element(notices.begin(), notices.end()));
+    std::printf("%-58s %10.1f ms\n", "  (sorting the 100,000 rows by address)", sortMs);
+
+    // One result page of 100 new links at 100,000 links: the UI thread appends them to the project and
+    // the list adds their rows and draws (the filtering and rank queries are the worker's).
+    std::vector<double> pages, filters;
+    for (int page = 0; page < 20; ++page) {
+        std::vector<LinkCandidate> anchors;
+        for (int i = 0; i < 100; ++i)
+            anchors.push_back({"http://found-" + std::to_string(page) + "-" + std::to_string(i) + ".example.net/",
+                               "Found page"});
+        const auto filterStart = Clock::now();
+        const std::vector<LinkCandidate> fresh = SelectNewCandidates(LINKSEARCH_GOOGLE, anchors);
+        filters.push_back(Ms(Clock::now() - filterStart));
+        std::vector<RankedCandidate> ranked;
+        for (const LinkCandidate& candidate : fresh)
+            ranked.push_back({candidate, 3});
+        const auto start = Clock::now();
+        const std::vector<LINKINFO*> added = AppendNewLinks(ranked);
+        list->OnLinkFound(added.front());
+        list->EnsureVisible(list->GetItemCount() - 1);
+        list->Update();
+        pages.push_back(Ms(Clock::now() - start));
+    }
+    Report("a result page of 100 new links at 100,000, UI (median)", Median(pages), "ms", 10, "<=");
+    std::printf("%-58s %10.3f ms\n", "  the slowest of 20 pages", *std::max_element(pages.begin(), pages.end()));
+    std::printf("%-58s %10.3f ms\n", "  the page's duplicate test, on the worker (median)", Median(filters));
+    dropList(list);
+    FreeLinks();
+    frame->Destroy();
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+}
+
+void BenchApp::ImportFigure(long links)
+{
+    const std::string path = Folder("import.txt");
+    {
+        std::ofstream out(path);
+        for (long i = 0; i < links; ++i)
+            out << "http://www.imported-site-" << i << ".example.org/links/page" << (i % 50) << ".html\n";
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(1000, 700));
+    auto* list = new CLinkListView(frame);
+    list->OnInitialUpdate();
+    frame->Show();
+    PumpPending();
+
+    const double rssBefore = StatusMb("VmRSS:"), peakBefore = StatusMb("VmHWM:");
+    PauseMeter meter;
+    meter.Begin();
+    const double cpuStart = ThreadCpuMs();
+    const auto start = Clock::now();
+    list->ImportLinksFromFile(path);
+    const double wall = Ms(Clock::now() - start);
+    const double cpu = ThreadCpuMs() - cpuStart;
+    meter.Stop();
+    const double rssAfter = StatusMb("VmRSS:"), peakAfter = StatusMb("VmHWM:");
+
+    std::printf("import of %ld links: %d rows, %.0f ms in all\n", links, list->GetItemCount(), wall);
+    Report("  the UI thread's CPU time", cpu, "ms", 1000.0 * links / 100000, "<");
+    Report("  the UI thread's longest pause", meter.Longest(), "ms", 50, "<=");
+    std::printf("%-58s %10.1f MB  (%.0f bytes a link; peak grew %.1f MB)\n", "  memory added (resident)",
+                rssAfter - rssBefore, (rssAfter - rssBefore) * 1048576.0 / links, peakAfter - peakBefore);
+    list->Destroy();
+    frame->Destroy();
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    FreeLinks();
+    std::filesystem::remove(path);
+}
+
+void BenchApp::AnchorsPage()
+{
+    constexpr int kAnchors = 20000, kNew = 100;
+    LoopbackServer results;
+    std::string page = "<html><body>";
+    for (int i = 0; i < kAnchors; ++i) {
+        // Most anchors are links the project has already.
+        const std::string href = i % (kAnchors / kNew) == 0
+                                     ? "http://new-" + std::to_string(i) + ".example.net/"
+                                     : "http://known-" + std::to_string(i) + ".example.org/";
+        page += "<p><a href=\"" + href + "\">Result " + std::to_string(i) + "</a></p>";
+    }
+    page += "</body></html>";
+    std::atomic<int> pagesServed{0}, rankQueries{0};
+    results.Server().Get("/search", [&page, &pagesServed](const httplib::Request& req, httplib::Response& res) {
+        ++pagesServed;
+        res.set_content(req.get_param_value("start") == "0" ? page : "<html><body>No more</body></html>",
+                        "text/html");
+    });
+    results.Start();
+    LoopbackServer ranks;
+    ranks.Server().Get("/tb/search", [&rankQueries](const httplib::Request&, httplib::Response& res) {
+        ++rankQueries;
+        res.set_content("Rank_1:1:4", "text/plain");
+    });
+    ranks.Start();
+    if (!SetPageRankEndpoint(ranks.Url("/tb/")) || !SetLinkServiceAddress(LinkService::GoogleResults, results.Url(""))) {
+        std::printf("cannot write the settings\n");
+        return;
+    }
+    AddLinks(100000);
+    for (int i = 0; i < kAnchors; ++i) {
+        auto* link = new LINKINFO();
+        CopyField(link->m_szlink, "http://known-" + std::to_string(i) + ".example.org/");
+        g_appData.m_arrLinks.push_back(link);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(1000, 700));
+    auto* list = new CLinkListView(frame);
+    list->OnInitialUpdate();
+    frame->Show();
+    PumpPending();
+
+    // The program's exits above set the stop event.
+    g_eventStop.Reset();
+    SEARCHJOB job{};
+    job.hlistwnd = list->GetNotifyId();
+    job.nengine = LINKSEARCH_GOOGLE;
+    CopyField(job.szsiteurl, "http://www.mysite.example/");
+    CSearchWnd::Options options;
+    options.pageLimit = 1;
+    const auto start = Clock::now();
+    CSearchWnd* search = CSearchWnd::Start(job, options);
+    const double startMs = Ms(Clock::now() - start);
+    if (!search) {
+        std::printf("the search window could not be made\n");
+    } else {
+        PauseMeter meter;
+        meter.Begin();
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
+        meter.Stop();
+        PumpPending();
+        std::printf("a result page of %d anchors (%d new) at %zu links: %d rows at the end, %.0f ms (%d pages, "
+                    "%d rank queries)\n",
+                    kAnchors, kNew, g_appData.m_arrLinks.size(), list->GetItemCount(), Ms(Clock::now() - start),
+                    pagesServed.load(), rankQueries.load());
+        Report("  the UI thread's longest pause after the search started", meter.Longest(), "ms", 50, "<=");
+        std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser",
+                    startMs);
+    }
+    frame->Destroy();
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    FreeLinks();
+}
+
+int BenchApp::OnRun()
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    char folder[] = "/tmp/bench_linklist.XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    m_home = folder;
+    // A child started for its start-up keeps the configuration its parent gave it.
+    if (argc < 2 || argv[1].utf8_string() != "startup-child")
+        setenv("XDG_CONFIG_HOME", Folder("config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", Folder("cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", Folder("data").c_str(), 1);
+    InitStateTexts();
+
+    const std::string mode = argc > 1 ? argv[1].utf8_string() : std::string();
+    if (mode == "startup-child" && argc > 2) {
+        const int result = StartUpChild(argv[2].utf8_string());
+        std::filesystem::remove_all(m_home);
+        return result;
+    }
+    if (mode == "huge") {
+        const long links = argc > 2 ? std::atol(argv[2].utf8_str()) : 1380000;
+        ImportFigure(links);
+    } else {
+        if (!MakeProjects()) {
+            std::printf("cannot write the projects\n");
+            return 1;
+        }
+        StartUps();
+        ListFigures();
+        ImportFigure(100000);
+        AnchorsPage();
+    }
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Destroy();
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    std::filesystem::remove_all(m_home);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchApp(new BenchApp, argc, argv);
+}

@@ -1,0 +1,68 @@
+#include "core/RecordRowMap.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Random additions, changes and removals over a pool of records, checked against a standard map after
+// every step: the table grows through many sizes and its runs wrap around its end.
+TEST(RecordRowMap, AgreesWithAStandardMapThroughGrowthAndRemoval)
+{
+    std::vector<long> pool(5000);
+    std::unordered_map<const void*, long> expected;
+    CRecordRowMap map;
+    std::mt19937 random(42);
+    for (int step = 0; step < 60000; ++step) {
+        const void* record = &pool[random() % pool.size()];
+        const long row = static_cast<long>(random() % 100000);
+        switch (random() % 4) {
+        case 0:
+            EXPECT_EQ(map.Insert(record, row), expected.emplace(record, row).second);
+            break;
+        case 1:
+            map.Set(record, row);
+            expected[record] = row;
+            break;
+        case 2:
+            EXPECT_EQ(map.Erase(record), expected.erase(record) == 1);
+            break;
+        default: {
+            const auto it = expected.find(record);
+            ASSERT_EQ(map.Find(record), it == expected.end() ? -1 : it->second) << step;
+        }
+        }
+        ASSERT_EQ(map.Size(), expected.size()) << step;
+    }
+    for (const long& slot : pool) {
+        const auto it = expected.find(&slot);
+        ASSERT_EQ(map.Find(&slot), it == expected.end() ? -1 : it->second);
+    }
+}
+
+TEST(RecordRowMap, NullIsNoRecordAndClearForgetsAll)
+{
+    CRecordRowMap map;
+    EXPECT_EQ(map.Find(nullptr), -1);
+    EXPECT_FALSE(map.Insert(nullptr, 1));
+    map.Set(nullptr, 2);
+    EXPECT_FALSE(map.Erase(nullptr));
+    EXPECT_EQ(map.Size(), 0u);
+
+    std::vector<int> records(1000);
+    map.Reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        ASSERT_TRUE(map.Insert(&records[i], static_cast<long>(i)));
+    map.Reserve(10);  // never shrinks
+    EXPECT_EQ(map.Find(&records[999]), 999);
+    map.Clear();
+    EXPECT_EQ(map.Size(), 0u);
+    EXPECT_EQ(map.Find(&records[0]), -1);
+    EXPECT_TRUE(map.Insert(&records[0], 5));
+    EXPECT_EQ(map.Find(&records[0]), 5);
+}
+
+}  // namespace
