@@ -145,6 +145,11 @@ struct CBrowserAdapter::Pending {
     }
 };
 
+// How long a hidden view's navigation may take to start before it is looked at, and how many times a
+// dropped one is asked for again.
+constexpr guint kLoadStartCheckMs = 1000;
+constexpr int kLoadStartRetries = 5;
+
 // GLib signal handlers; data is the adapter.
 struct CBrowserAdapterSignals {
     static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
@@ -159,6 +164,7 @@ struct CBrowserAdapterSignals {
             self->m_errorReported = false;
             break;
         case WEBKIT_LOAD_COMMITTED: {
+            self->m_requestedUrl.clear();
             // The document the scripts under way were sent to is gone: a script whose document goes
             // away while it waits on a promise (every call_async function does, for its result) is
             // answered by WebKit only when the garbage collector reclaims it, which may be never.
@@ -189,6 +195,7 @@ struct CBrowserAdapterSignals {
 
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data)
     {
+        static_cast<CBrowserAdapter*>(data)->m_requestedUrl.clear();
         auto* self = static_cast<CBrowserAdapter*>(data);
         self->m_loadFailed = true;
         if (!self->m_reportThisLoad || !error)
@@ -453,6 +460,7 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent, Kind kind)
     if (kind == Kind::Hidden) {
         // wxWebView makes a view of its own kind, in a process of its own: a hidden view is made here.
         WebKitWebView* view = CSharedWebProcess::NewView();
+        m_hidden = true;
         m_window = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(view));   // owns the view from here on
         m_view = view;
     } else {
@@ -527,6 +535,8 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent, Kind kind)
 CBrowserAdapter::~CBrowserAdapter()
 {
     *m_alive = false;
+    if (m_loadCheckSource)
+        g_source_remove(m_loadCheckSource);
     // Answers still on their way are dropped from here on.
     m_pending.clear();
     if (m_cancellable) {
@@ -632,10 +642,42 @@ void CBrowserAdapter::Navigate(const std::string& url)
         return;
     m_navigateRequested = true;
     webkit_web_view_load_uri(m_view, url.c_str());
+    if (m_hidden) {
+        m_requestedUrl = url;
+        m_loadRetries = 0;
+        ArmLoadCheck();
+    }
+}
+
+void CBrowserAdapter::ArmLoadCheck()
+{
+    if (m_loadCheckSource)
+        g_source_remove(m_loadCheckSource);
+    m_loadCheckSource = g_timeout_add(kLoadStartCheckMs, reinterpret_cast<GSourceFunc>(&CBrowserAdapter::CheckLoadStarted), this);
+}
+
+int CBrowserAdapter::CheckLoadStarted(void* data)
+{
+    auto* self = static_cast<CBrowserAdapter*>(data);
+    self->m_loadCheckSource = 0;
+    if (self->m_requestedUrl.empty() || !self->m_view)
+        return G_SOURCE_REMOVE;
+    const char* uri = webkit_web_view_get_uri(self->m_view);
+    // A load on its way is loading or shows the address asked for; a request dropped before its commit
+    // leaves the view on its previous address (none, or its first blank page) with no load and no
+    // failure, and is asked for again.
+    if (!webkit_web_view_is_loading(self->m_view) && (!uri || self->m_requestedUrl != uri)) {
+        if (++self->m_loadRetries > kLoadStartRetries)
+            return G_SOURCE_REMOVE;  // the owner's time-out ends it
+        webkit_web_view_load_uri(self->m_view, self->m_requestedUrl.c_str());
+    }
+    self->ArmLoadCheck();
+    return G_SOURCE_REMOVE;
 }
 
 void CBrowserAdapter::Stop()
 {
+    m_requestedUrl.clear();
     if (m_view)
         webkit_web_view_stop_loading(m_view);
 }

@@ -212,6 +212,15 @@ private:
     std::shared_ptr<bool> m_alive;
     std::vector<Pending*> m_pending;    // scripts sent and not yet answered (owned by WebKit's callbacks)
 
+    // A hidden view's navigation that WebKit drops before it starts (seen with related views: the view
+    // ends with no address and no load, and never loads) is asked for again.
+    static int CheckLoadStarted(void* data);
+    void ArmLoadCheck();
+    bool m_hidden = false;
+    std::string m_requestedUrl;         // asked for and neither committed nor failed
+    unsigned m_loadCheckSource = 0;
+    int m_loadRetries = 0;
+
     bool m_silent = false;
     size_t m_snapshotBudget = kDefaultSnapshotBudget;
     // The view's first load (about:blank) is nobody's business; reports start with the first navigation

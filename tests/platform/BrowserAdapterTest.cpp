@@ -862,7 +862,9 @@ TEST_P(BrowserAdapterTest, ScriptsWhosePageGoesAwayAnswerWithAFailure)
     Load("/page?n=2");
     EXPECT_TRUE(answered);
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("went away"), std::string::npos) << error;
+    // WebKit may answer first, when it finds the promise unreachable.
+    EXPECT_TRUE(error.find("went away") != std::string::npos || error.find("no longer reachable") != std::string::npos)
+        << error;
     EXPECT_TRUE(snapped);
     // Scripts sent to the new document are not touched.
     EXPECT_EQ(Script("return 'after';"), "after");
