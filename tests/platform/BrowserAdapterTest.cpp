@@ -546,6 +546,37 @@ TEST_P(BrowserAdapterTest, CancelledLoadIsNoError)
     EXPECT_TRUE(m_errors.empty());
 }
 
+TEST_P(BrowserAdapterTest, ANavigationDroppedBeforeItStartsIsAskedForAgainInAHiddenView)
+{
+    // WebKit at times drops a related view's navigation before it starts: no load, no failure, and the
+    // view not on the address asked for. A navigation ignored at its policy decision ends the same way.
+    int ignored = 0;
+    g_signal_connect(m_browser->GetNativeView(), "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) -> gboolean {
+                         int& count = *static_cast<int*>(data);
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || count > 0)
+                             return FALSE;
+                         auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                         if (!std::string(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))
+                                  .ends_with("/page?n=1"))
+                             return FALSE;
+                         ++count;
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                     }),
+                     &ignored);
+    m_browser->Navigate(m_server.Url("/page?n=1"));
+    const bool hidden = GetParam() == CBrowserAdapter::Kind::Hidden;
+    const std::string url = m_server.Url("/page?n=1");
+    const bool loaded = PumpUntil([&] { return !m_completes.empty() && m_completes.back().first == url; },
+                                  std::chrono::seconds(hidden ? 60 : 3));
+    EXPECT_EQ(ignored, 1);
+    EXPECT_EQ(loaded, hidden);
+    EXPECT_TRUE(m_errors.empty());
+}
+
 TEST_P(BrowserAdapterTest, BackForwardAndReload)
 {
     Load("/page?n=1");
