@@ -7,15 +7,19 @@
 
 #include <cstdlib>
 
-void Pump(const std::function<bool()>& done, std::chrono::seconds limit)
+bool Pump(const std::function<bool()>& done, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    // A heartbeat, so that a waiting iteration wakes up to look at the clock.
+    const guint heartbeat = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
+        g_main_context_iteration(nullptr, FALSE) || g_main_context_iteration(nullptr, TRUE);
         wxTheApp->ProcessPendingEvents();
         if (!g_main_context_pending(nullptr))
             wxTheApp->ProcessIdle();
     }
+    g_source_remove(heartbeat);
+    return done();
 }
 
 void PumpPending()

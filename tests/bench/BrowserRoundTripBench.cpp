@@ -3,6 +3,7 @@
 
 #include "platform/BrowserAdapter.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/bench/BenchLoop.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -21,16 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Pump(const std::function<bool()>& done)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!done() && Clock::now() < deadline) {
-        g_main_context_iteration(nullptr, FALSE) || g_main_context_iteration(nullptr, TRUE);
-        wxTheApp->ProcessPendingEvents();
-    }
-    return done();
-}
 
 void Report(const char* what, std::vector<double> ms)
 {
@@ -218,6 +209,5 @@ public:
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBenchApp(new BenchApp, argc, argv);
 }

@@ -32,6 +32,7 @@
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/bench/BenchLoop.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -60,21 +61,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Pump(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300))
-{
-    const auto deadline = Clock::now() + limit;
-    // A heartbeat, so that a waiting iteration wakes up to look at the clock.
-    const guint heartbeat = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && Clock::now() < deadline) {
-        g_main_context_iteration(nullptr, FALSE) || g_main_context_iteration(nullptr, TRUE);
-        wxTheApp->ProcessPendingEvents();
-        if (!g_main_context_pending(nullptr))
-            wxTheApp->ProcessIdle();
-    }
-    g_source_remove(heartbeat);
-    return done();
-}
 
 double Median(std::vector<double> v)
 {
@@ -553,8 +539,5 @@ public:
 
 int main(int argc, char** argv)
 {
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        unsetenv(name);
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBenchApp(new BenchApp, argc, argv);
 }

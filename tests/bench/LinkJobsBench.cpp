@@ -22,6 +22,7 @@
 #include "platform/NotifyTarget.h"
 #include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/bench/BenchLoop.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -50,18 +51,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Runs the event loop the way the program's own loop does: sources, then wx's pending events, then idle.
-void Pump(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (!done() && Clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        wxTheApp->ProcessPendingEvents();
-        if (!g_main_context_pending(nullptr))
-            wxTheApp->ProcessIdle();
-    }
 }
 
 // Records every interval between its ticks; the gap beyond the period is what the loop was held up.
@@ -291,10 +280,5 @@ public:
 
 int main(int argc, char** argv)
 {
-    // Loopback traffic only: no proxy may carry it elsewhere.
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                             "ALL_PROXY", "NO_PROXY"})
-        unsetenv(name);
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    return RunBenchApp(new BenchApp, argc, argv);
 }
