@@ -47,5 +47,8 @@ std::string LowerAscii(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // Substring test on ASCII-upper-cased copies of both texts.
 bool ContainsNoCase(std::string_view haystack, std::string_view needle);
+
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::string Trim(std::string_view s);

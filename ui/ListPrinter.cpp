@@ -206,14 +206,23 @@ void CListPrintout::DrawTextIn(wxDC& dc, const std::string& text, const PrintRec
     dc.DrawText(s, x, rect.top);
 }
 
+namespace {
+
+// The black band behind the page's title and its page number.
+void FillBar(wxDC& dc, const PrintRect& bar)
+{
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(bar.left, bar.top, bar.Width(), bar.Height());
+    dc.SetBrush(wxNullBrush);
+}
+
+}  // namespace
+
 void CListPrintout::DrawPageHeader(wxDC& dc)
 {
     dc.SetFont(m_titleFont);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    const PrintRect bar = m_layout.TitleBar();
-    dc.DrawRectangle(bar.left, bar.top, bar.Width(), bar.Height());
-    dc.SetBrush(wxNullBrush);
+    FillBar(dc, m_layout.TitleBar());
     const PrintRect text = m_layout.TitleTextRect();
     DrawTextIn(dc, m_strTitle, text, false);
     DrawTextIn(dc, m_strSubTitle, text, true);
@@ -244,11 +253,7 @@ void CListPrintout::DrawRow(wxDC& dc, int row)
 void CListPrintout::DrawPageFooter(wxDC& dc, int page)
 {
     dc.SetFont(m_footerFont);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    const PrintRect bar = m_layout.FooterBar();
-    dc.DrawRectangle(bar.left, bar.top, bar.Width(), bar.Height());
-    dc.SetBrush(wxNullBrush);
+    FillBar(dc, m_layout.FooterBar());
     DrawTextIn(dc, CListPrintLayout::PageText(page, PageCount()), m_layout.FooterTextRect(), true);
 }
 

@@ -12,19 +12,10 @@ bool ParseUpdateKey(const std::string& hex, std::array<unsigned char, 32>& key)
 {
     if (hex.size() != 64)
         return false;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::array<unsigned char, 32> out{};
     for (size_t i = 0; i < 32; ++i) {
-        int hi = nibble(hex[2 * i]);
-        int lo = nibble(hex[2 * i + 1]);
+        int hi = HexDigitValue(hex[2 * i]);
+        int lo = HexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         out[i] = static_cast<unsigned char>(hi * 16 + lo);

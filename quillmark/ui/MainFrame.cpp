@@ -473,7 +473,7 @@ std::string CMainFrame::LinksReportFileName()
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char date[16];
+    char date[40];  // room for any int the fields could hold
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return host + "-" + date + ".html";
 }

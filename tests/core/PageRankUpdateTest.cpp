@@ -137,9 +137,11 @@ TEST_F(PageRankUpdateTest, RanksFoundAreWrittenOnlyWhenTakenAndFailedQueriesKeep
         EXPECT_TRUE(m_update.TakeRank(row.first));
         EXPECT_FALSE(m_update.TakeRank(row.first));  // once
     }
-    for (size_t i = 0; i < m_records.size(); ++i)
-        if (m_records[i])
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i]) {
             EXPECT_EQ(m_records[i]->rank, cases[i == 0 ? 0 : i - 1].after) << cases[i == 0 ? 0 : i - 1].address;
+        }
+    }
 
     // The host alone is asked, once per site with one.
     const std::vector<std::string> queries = m_service.Queries();

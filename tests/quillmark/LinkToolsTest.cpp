@@ -212,8 +212,9 @@ TEST(BackLinkRules, CandidatesAndEngineFilters)
     for (const Case& c : cases) {
         LinkCandidate candidate{c.address, c.text};
         EXPECT_EQ(PassesEngineFilters(c.engine, candidate), c.accepted) << c.engine << " " << c.address;
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(candidate.address, c.after);
+        }
     }
     LinkCandidate withNul{std::string("http://links.example.org/a\0b", 28), "NUL"};
     EXPECT_FALSE(PassesEngineFilters(LINKSEARCH_GOOGLE, withNul));
