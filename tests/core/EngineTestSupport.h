@@ -5,11 +5,14 @@
 
 #include "quillmark/core/AppData.h"
 #include "tests/support/ClosedLoopbackPort.h"
+#include "core/IEView.h"
 #include "core/Messages.h"
 #include "quillmark/core/Records.h"
 #include "core/SubmitWnd.h"
 #include "core/TextUtil.h"
+#include "platform/BrowserAdapter.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/PageSnapshot.h"
 #include "platform/NotifyTarget.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/LoopbackServer.h"
@@ -325,5 +328,28 @@ private:
     std::map<std::string, int> m_answers;
     std::map<std::string, std::string> m_lastParams;
 };
+
+// The value of the named field of the view's page, read through a snapshot ("<none>" without one).
+inline std::string FieldValue(CIEView* view, const std::string& name)
+{
+    std::string value = "<none>";
+    bool done = false;
+    view->GetBrowser()->TakeSnapshot(false, [&](bool ok, CPageSnapshot& snapshot, const std::string&) {
+        done = true;
+        if (!ok)
+            return;
+        for (const CSnapshotElement& e : snapshot.Elements())
+            if (e.GetName() == name)
+                value = e.GetValue();
+    });
+    PumpUntil([&] { return done; });
+    return value;
+}
+
+// The page at url has finished loading in the view.
+inline bool WaitLoaded(CIEView* view, const std::string& url)
+{
+    return PumpUntil([&] { return view->GetBrowser()->GetCurrentUrl() == url && !view->GetBrowser()->IsLoading(); });
+}
 
 } // namespace engine_test

@@ -32,3 +32,5 @@ struct WebsiteDetails {
 };
 // Fills the details dialog's controls and presses OK (from inside its modal loop).
 void FillDetailsAndPressOk(wxDialog* dialog, const WebsiteDetails& details = WebsiteDetails());
+// Starts the program, answering the first dialog of its new project with the default details.
+bool StartWithDefaultDetails();

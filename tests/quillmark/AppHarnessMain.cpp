@@ -66,6 +66,15 @@ void FillDetailsAndPressOk(wxDialog* dialog, const WebsiteDetails& details)
     PressButton(dialog, wxID_OK);
 }
 
+bool StartWithDefaultDetails()
+{
+    DialogAnswerer answers([](wxDialog* dialog) {
+        dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
+        return int(wxID_NONE);
+    });
+    return StartProgram();
+}
+
 int main(int argc, char** argv)
 {
     return RunProgramTests(argc, argv, "quillmark-app-test", [] { return new TestApp<CQuillmarkApp>; });

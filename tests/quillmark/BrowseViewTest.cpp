@@ -35,29 +35,6 @@ public:
     std::vector<std::string> statusTexts;
 };
 
-// The value of the named field of the view's page, read through a snapshot.
-std::string FieldValue(CIEView* view, const std::string& name)
-{
-    std::string value = "<none>";
-    bool done = false;
-    view->GetBrowser()->TakeSnapshot(false, [&](bool ok, CPageSnapshot& snapshot, const std::string&) {
-        done = true;
-        if (!ok)
-            return;
-        for (const CSnapshotElement& e : snapshot.Elements())
-            if (e.GetName() == name)
-                value = e.GetValue();
-    });
-    PumpUntil([&] { return done; });
-    return value;
-}
-
-// The page at url has finished loading in the view.
-bool WaitLoaded(CIEView* view, const std::string& url)
-{
-    return PumpUntil([&] { return view->GetBrowser()->GetCurrentUrl() == url && !view->GetBrowser()->IsLoading(); });
-}
-
 class BrowseViewTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -30,38 +30,13 @@ namespace {
 // So long that the dispatcher's own timer never ticks: the test ticks by hand.
 constexpr int kNoTick = 3600 * 1000;
 
-std::string FieldValue(CIEView* view, const std::string& name)
-{
-    std::string value = "<none>";
-    bool done = false;
-    view->GetBrowser()->TakeSnapshot(false, [&](bool ok, CPageSnapshot& snapshot, const std::string&) {
-        done = true;
-        if (!ok)
-            return;
-        for (const CSnapshotElement& e : snapshot.Elements())
-            if (e.GetName() == name)
-                value = e.GetValue();
-    });
-    PumpUntil([&] { return done; });
-    return value;
-}
-
-bool Loaded(CIEView* view, const std::string& url)
-{
-    return PumpUntil([&] { return view->GetBrowser()->GetCurrentUrl() == url && !view->GetBrowser()->IsLoading(); });
-}
-
 class EngineWiring : public ::testing::Test {
 protected:
     void SetUp() override
     {
         BeginNewRun(true);
         CIEView::SetDefaultTimerPeriods(std::chrono::milliseconds(600000), 100ms);
-        DialogAnswerer answers([](wxDialog* dialog) {
-            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-            return int(wxID_NONE);
-        });
-        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(StartWithDefaultDetails());
         list = SiteList();
         PointAllSitesAtTheFixture();
         Doc()->Modify(false);
@@ -140,7 +115,7 @@ TEST_F(EngineWiring, ClicksAndStepsOpenSitesInTheBrowserPaneForFilling)
     mouse.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return tab->GetSiteRecord() == list->RowSite(rows[1]); }));
     EXPECT_EQ(Pane()->GetTabCount(), 1);
-    EXPECT_TRUE(Loaded(tab, list->RowSite(rows[1])->szurl)) << tab->GetBrowser()->GetCurrentUrl();
+    EXPECT_TRUE(WaitLoaded(tab, list->RowSite(rows[1])->szurl)) << tab->GetBrowser()->GetCurrentUrl();
 
     // A double-click always opens a new tab.
     mouse.MouseMove(CellCentre(rows[2], CQuillmarkView::COL_NAME));
@@ -219,17 +194,17 @@ TEST_F(EngineWiring, BrowserButtonsActOnTheSelectedTab)
     Frame()->OpenSiteInBrowser(first, false, true);
     CIEView* tab = Pane()->GetSelectedView();
     ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(Loaded(tab, first->szurl));
+    ASSERT_TRUE(WaitLoaded(tab, first->szurl));
     EXPECT_TRUE(IsCommandEnabled(ID_BROWSER_STOP));
     EXPECT_TRUE(IsCommandEnabled(ID_BROWSER_REFRESH));
     Frame()->OpenSiteInBrowser(second, false, true);
-    ASSERT_TRUE(Loaded(tab, second->szurl));
+    ASSERT_TRUE(WaitLoaded(tab, second->szurl));
     ASSERT_TRUE(IsCommandEnabled(ID_BROWSER_BACK));
     SendCommand(ID_BROWSER_BACK);
-    EXPECT_TRUE(Loaded(tab, first->szurl));
+    EXPECT_TRUE(WaitLoaded(tab, first->szurl));
     EXPECT_TRUE(PumpUntil([] { return IsCommandEnabled(ID_BROWSER_FORWARD); }));
     SendCommand(ID_BROWSER_FORWARD);
-    EXPECT_TRUE(Loaded(tab, second->szurl));
+    EXPECT_TRUE(WaitLoaded(tab, second->szurl));
 
     // Print preview belongs to the active view: the site list, or the browser pane's tab once a click
     // into the page makes the tab the active view.

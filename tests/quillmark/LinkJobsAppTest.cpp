@@ -118,13 +118,7 @@ protected:
     void SetUp() override
     {
         BeginNewRun(true);
-        {
-            DialogAnswerer answers([](wxDialog* dialog) {
-                dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-                return int(wxID_NONE);
-            });
-            ASSERT_TRUE(StartProgram());
-        }
+        ASSERT_TRUE(StartWithDefaultDetails());
         Doc()->Modify(false);
         ASSERT_TRUE(SetPageRankEndpoint(m_services.Url("/tb/")));
         ASSERT_TRUE(SetLinkServiceAddress(LinkService::GoogleResults, m_services.Url()));

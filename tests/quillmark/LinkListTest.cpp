@@ -60,11 +60,7 @@ protected:
     void SetUp() override
     {
         BeginNewRun(true);
-        DialogAnswerer answers([](wxDialog* dialog) {
-            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-            return int(wxID_NONE);
-        });
-        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(StartWithDefaultDetails());
         ASSERT_NE(Frame(), nullptr);
     }
     void TearDown() override

@@ -39,11 +39,7 @@ protected:
     void SetUp() override
     {
         BeginNewRun(true);
-        DialogAnswerer answers([](wxDialog* dialog) {
-            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-            return int(wxID_NONE);
-        });
-        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(StartWithDefaultDetails());
         Doc()->Modify(false);
     }
     void TearDown() override

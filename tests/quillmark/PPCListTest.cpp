@@ -49,11 +49,7 @@ protected:
 
     void StartWithDetails()
     {
-        DialogAnswerer answers([](wxDialog* dialog) {
-            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-            return int(wxID_NONE);
-        });
-        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(StartWithDefaultDetails());
         TakeList();
     }
 

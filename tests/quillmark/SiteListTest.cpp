@@ -26,11 +26,7 @@ protected:
     void SetUp() override
     {
         BeginNewRun(true);
-        DialogAnswerer answers([](wxDialog* dialog) {
-            dialog->CallAfter([dialog] { FillDetailsAndPressOk(dialog); });
-            return int(wxID_NONE);
-        });
-        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(StartWithDefaultDetails());
         list = SiteList();
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetItemCount(), 339);
