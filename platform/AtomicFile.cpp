@@ -119,7 +119,7 @@ bool WriteFileAtomic(const std::string& linkedPath, const void* data, size_t siz
     std::string path;
     if (linkedPath.empty() || !ResolveSymbolicLinks(linkedPath, path))
         return false;
-    // A link is followed to a file only: a device or a pipe at its end is never replaced by a file.
+    // A link is followed to a file only: a folder, device or pipe at its end is never replaced.
     struct stat end {};
     if (path != linkedPath && ::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode)) {
         errno = EINVAL;
