@@ -39,6 +39,43 @@ std::string TemporaryPattern(const std::string& path)
     return path.substr(0, nameStart + nameLength) + ".XXXXXX";
 }
 
+// Longest chain of symbolic links followed, as the kernel's own limit on one lookup.
+constexpr int kMaxLinkHops = 40;
+
+}  // namespace
+
+bool ResolveSymbolicLinks(const std::string& path, std::string& resolved)
+{
+    resolved = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;  // the end of the chain: a file, something else, or nothing yet
+        if (hop == kMaxLinkHops)
+            break;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
+        if (n <= 0) {
+            if (n == 0)
+                errno = EINVAL;
+            return false;
+        }
+        if (static_cast<size_t>(n) >= target.size()) {
+            errno = ENAMETOOLONG;  // the link changed while it was read
+            return false;
+        }
+        target.resize(static_cast<size_t>(n));
+        if (target[0] == '/')
+            resolved = target;
+        else
+            resolved = FolderOf(resolved) + "/" + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+namespace {
+
 // A regular file the user may not write is not replaced, although the folder's write right alone
 // would let a rename do it. A file without any write bit is read-only for the superuser too, as
 // editors take it.
@@ -77,10 +114,17 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
+bool WriteFileAtomic(const std::string& linkedPath, const void* data, size_t size)
 {
-    if (path.empty())
+    std::string path;
+    if (linkedPath.empty() || !ResolveSymbolicLinks(linkedPath, path))
         return false;
+    // A link is followed to a file only: a folder, device or pipe at its end is never replaced.
+    struct stat end {};
+    if (path != linkedPath && ::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     if (!MayReplace(path)) {
         errno = EACCES;
         return false;

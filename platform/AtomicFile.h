@@ -6,10 +6,17 @@
 
 // Writes data to a temporary file in the target's folder, flushes it and renames it over the target,
 // so a failed or interrupted write never destroys the previous file. A symbolic link at the target
-// is replaced, not followed; a file the user may not write (one without any write bit, for the
-// superuser too) is not replaced (errno EACCES). Returns false with the target untouched on any
-// failure.
+// is followed to its end (through a chain, relative links from their own folders) and the file there
+// is replaced, in its own folder, the links staying as they are; a link to nothing makes the file it
+// names, and a link to anything but a regular file is not followed (errno EINVAL). A file the user
+// may not write (one without any write bit, for the superuser too) is not replaced (errno EACCES).
+// Returns false with the target untouched on any failure.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// The path a write to `path` lands on: a symbolic link at its end is followed through the whole chain
+// (a relative link from its own folder); a link to nothing gives the path it names. False (errno set)
+// for a loop or a link that cannot be read.
+bool ResolveSymbolicLinks(const std::string& path, std::string& resolved);
 
 // Writes all bytes to a descriptor, going on after interrupted and partial writes.
 bool WriteAll(int fd, const void* data, size_t size);

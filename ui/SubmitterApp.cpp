@@ -3,6 +3,7 @@
 #include "core/MessageBox.h"
 #include "core/StartUpProject.h"
 #include "core/StopEvent.h"
+#include "platform/AtomicFile.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -128,7 +130,14 @@ void CSubmitterApp::ShutDown()
 {
     g_eventStop.Set();
     if (m_docManager) {
-        wxFileConfig recent(wxEmptyString, wxEmptyString, wxString::FromUTF8(RecentFilePath()), wxEmptyString,
+        // A list that cannot be written (a folder that may only be read) is told by the settings'
+        // own message below; the toolkit's raw log text would come first and say less.
+        wxLogNull quiet;
+        // The toolkit would replace a symbolic link with the list: it is written where the link leads.
+        std::string listPath = RecentFilePath();
+        if (std::string resolved; ResolveSymbolicLinks(listPath, resolved))
+            listPath = resolved;
+        wxFileConfig recent(wxEmptyString, wxEmptyString, wxString::FromUTF8(listPath), wxEmptyString,
                             wxCONFIG_USE_LOCAL_FILE);
         recent.DeleteGroup(kRecentFileGroup);
         recent.SetPath(kRecentFileGroup);

@@ -1,6 +1,7 @@
 #include "ferncliff/core/PadProjectFile.h"
 
 #include "ferncliff/core/PadData.h"
+#include "core/ColumnWidths.h"
 #include "core/ProjectFileFormat.h"
 #include "core/ProjectOpen.h"
 #include "core/PropList.h"
@@ -44,8 +45,7 @@ void ReadColumnWidths(const PROPLIST* doc, CPadData& data)
     unsigned char bytes[sizeof data.m_column_width] = {};
     PropListGetValue("m_column_width", bytes, sizeof bytes, doc);
     std::memcpy(data.m_column_width, bytes, sizeof bytes);
-    if (data.m_column_width[0] == 0)
-        std::copy(std::begin(kDefaultPadColumnWidths), std::end(kDefaultPadColumnWidths), data.m_column_width);
+    SettleStoredColumnWidths(data.m_column_width, kDefaultPadColumnWidths, kPadColumnWidthCount);
 }
 
 // Ferncliff's project built beside the open one: site records from the built-in rows with their saved

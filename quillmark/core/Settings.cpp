@@ -1,6 +1,7 @@
 #include "quillmark/core/Settings.h"
 
 #include "quillmark/core/AppData.h"
+#include "core/ColumnWidths.h"
 #include "core/PropList.h"
 #include "core/SettingsDocument.h"
 
@@ -24,8 +25,7 @@ void ReadWidths(const PROPLIST* doc, const char* name, int32_t* widths, const in
     std::memcpy(bytes, widths, sizeof bytes);
     if (PropListGetValue(name, bytes, sizeof bytes, doc) == 0)
         std::memcpy(widths, bytes, sizeof bytes);
-    if (widths[0] == 0)
-        std::copy(defaults, defaults + kColumnWidthCount, widths);
+    SettleStoredColumnWidths(widths, defaults, kColumnWidthCount);
 }
 
 }  // namespace

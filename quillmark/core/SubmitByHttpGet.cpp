@@ -7,6 +7,7 @@
 #include "core/WebQueries.h"
 #include "platform/NotifyTarget.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,16 +25,19 @@ int SubmitByHttpGet(SEARCHENGINE* site)
     CopyField(url, site->sztrigger);
     ExpandUrlTemplate(url, sizeof url, g_appData.m_szurl);
 
-    // Only a transport failure is an error: whatever page the site answers with counts as accepted.
+    // A transport failure or an error status (400 and above) is an error; any other answer counts as
+    // accepted, whatever its page says.
     std::vector<char> answer(kSubmitAnswerSize);
     size_t stored = 0;
     char errorText[kInternetErrorTextSize] = "";
-    if (HttpGetToBuffer(url, answer.data(), answer.size(), &stored, errorText) == HTTPGET_OK) {
+    long status = 0;
+    const int result = HttpGetToBufferWith(url, answer.data(), answer.size(), &stored, errorText, nullptr, &status);
+    if (result == HTTPGET_OK && status < 400) {
         CopyField(site->szstate, g_appData.m_strSubmitOK);
         CopyField(site->szerrormsg, g_appData.m_strSubmitOK);
     } else {
         CopyField(site->szstate, g_appData.m_strSubmitError);
-        CopyField(site->szerrormsg, errorText);
+        CopyField(site->szerrormsg, result == HTTPGET_OK ? "HTTP status " + std::to_string(status) : std::string(errorText));
     }
 
     PostNotify(site->hnotify, WM_SUBMIT_STATUS, site, 1);

@@ -365,6 +365,43 @@ TEST_F(Ferncliff, SaveOverAReadOnlyProjectFails)
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+// A project opened through a symbolic link is saved into the file the link names; the link stays a
+// link.
+TEST_F(Ferncliff, SaveThroughASymbolicLinkWritesTheLinkedFile)
+{
+    StartNewProject();
+    std::filesystem::create_directories(TestFolder() + "/real");
+    const std::string target = TestFolder() + "/real/target.PAD";
+    SaveProjectAs(target);
+    ASSERT_FALSE(Doc()->IsModified());
+    const std::string link = TestFolder() + "/link.PAD";
+    std::filesystem::create_symlink("real/target.PAD", link);
+    {
+        DialogAnswerer none(nullptr);  // no dialog may open
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(link), wxDOC_SILENT), nullptr);
+        EXPECT_TRUE(none.seen.empty());
+    }
+    const std::string name = SiteList()->RowSite(0)->szname;
+    CopyField(SiteList()->RowSite(0)->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real/target.PAD");
+
+    // The file the link names holds the change.
+    CopyField(SiteList()->RowSite(0)->szstate, "");
+    {
+        DialogAnswerer none(nullptr);
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(target), wxDOC_SILENT), nullptr);
+    }
+    const long row = RowOf(name);
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_STATE), "Submit-OK");
+}
+
 TEST_F(Ferncliff, SiteListCommands)
 {
     StartNewProject();

@@ -1,6 +1,7 @@
 #include "ferncliff/core/PadData.h"
 #include "ferncliff/core/PadProjectFile.h"
 #include "ferncliff/core/PadSettings.h"
+#include "core/ColumnWidths.h"
 #include "core/MessageBox.h"
 #include "core/ProjectOpen.h"
 #include "core/PropInternal.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -196,6 +199,43 @@ TEST_F(PadProjectFileTest, MissingItemsAndUnknownSitesAreNoErrors)
     EXPECT_STREQ(data.m_title, "");
     const int32_t defaults[4] = {118, 88, 48, 80};
     EXPECT_EQ(std::memcmp(data.m_column_width, defaults, sizeof defaults), 0);
+}
+
+// Damage to a width's bytes in a saved project: a width no screen can show (below 0, above 10,000
+// pixels) takes its default; 0 (a hidden column), 10,000 and the other widths are kept.
+TEST_F(PadProjectFileTest, DamagedWidthsTakeTheirDefaults)
+{
+    const int32_t saved[kPadColumnWidthCount] = {201, 202, 203, 204};
+    std::memcpy(data.m_column_width, saved, sizeof saved);
+    const std::vector<unsigned char> plain = CipherWith(CipherKeyText(), Save());
+    const auto* first = reinterpret_cast<const unsigned char*>(saved);
+    const auto at = std::search(plain.begin(), plain.end(), first, first + sizeof saved);
+    ASSERT_NE(at, plain.end());
+    const size_t widths = static_cast<size_t>(at - plain.begin());
+
+    const struct {
+        const char* what;
+        int32_t stored;
+        bool kept;
+    } cases[] = {
+        {"one flipped byte", 0x7F000000 | 203, false},
+        {"the largest", INT32_MAX, false},
+        {"just too wide", kMaxStoredColumnWidth + 1, false},
+        {"negative", -1, false},
+        {"the smallest", INT32_MIN, false},
+        {"a hidden column", 0, true},
+        {"the widest kept", kMaxStoredColumnWidth, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = plain;
+        std::memcpy(&damaged[widths + 2 * 4], &c.stored, 4);
+        ASSERT_EQ(Load(CipherWith(CipherKeyText(), damaged)), 0);
+        EXPECT_TRUE(g_messages.empty());
+        const int32_t expected[kPadColumnWidthCount] = {201, 202, c.kept ? c.stored : kDefaultPadColumnWidths[2], 204};
+        EXPECT_EQ(std::vector<int32_t>(std::begin(data.m_column_width), std::end(data.m_column_width)),
+                  std::vector<int32_t>(std::begin(expected), std::end(expected)));
+    }
 }
 
 TEST_F(PadProjectFileTest, BrokenFilesLeaveTheOpenProjectWhole)

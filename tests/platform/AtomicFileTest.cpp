@@ -43,7 +43,7 @@ TEST(AtomicFile, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
-TEST(AtomicFile, KeepsPermissionBitsAndReplacesSymlinkInsteadOfFollowingIt)
+TEST(AtomicFile, KeepsPermissionBits)
 {
     TempDir dir;
     std::string path = dir / "prog";
@@ -53,16 +53,118 @@ TEST(AtomicFile, KeepsPermissionBitsAndReplacesSymlinkInsteadOfFollowingIt)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
 
-    std::string victim = dir / "victim";
-    ASSERT_TRUE(WriteFileAtomic(victim, "untouched", 9));
-    std::string link = dir / "link";
-    std::filesystem::create_symlink(victim, link);
-    ASSERT_TRUE(WriteFileAtomic(link, "new", 3));
+std::string ContentsOf(const std::string& path)
+{
     std::vector<unsigned char> data;
-    ASSERT_TRUE(ReadWholeFile(victim, data));
-    EXPECT_EQ(std::string(data.begin(), data.end()), "untouched");
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    if (!ReadWholeFile(path, data))
+        return "<unreadable>";
+    return std::string(data.begin(), data.end());
+}
+
+// A save through a symbolic link replaces the file at the end of the link (a chain followed to its
+// end, relative links from their own folders) and leaves every link as it was.
+TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsThem)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds, made in order
+        std::string written;                                      // the path handed to the writer
+        std::string target;                                       // the file that must get the bytes
+        long entriesInReal;                                       // what the target's folder holds after
+    } cases[] = {
+        {"an absolute link", {{"link.qmk", "@/real/target.qmk"}}, "link.qmk", "real/target.qmk", 1},
+        {"a relative link", {{"link.qmk", "real/target.qmk"}}, "link.qmk", "real/target.qmk", 1},
+        {"a relative link up and down", {{"sub/link.qmk", "../real/target.qmk"}}, "sub/link.qmk", "real/target.qmk", 1},
+        {"a chain", {{"real/inner.qmk", "target.qmk"}, {"sub/middle.qmk", "../real/inner.qmk"}, {"link.qmk", "sub/middle.qmk"}},
+         "link.qmk", "real/target.qmk", 2},
+        {"a link to nothing yet", {{"link.qmk", "real/new.qmk"}}, "link.qmk", "real/new.qmk", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directory(dir / "real");
+        std::filesystem::create_directory(dir / "sub");
+        ASSERT_TRUE(WriteFileAtomic(dir / "real/target.qmk", "old bytes", 9));
+        ::chmod((dir / "real/target.qmk").c_str(), 0640);
+        for (const auto& [link, holds] : c.links)
+            std::filesystem::create_symlink(holds[0] == '@' ? dir.Path() + holds.substr(1) : holds, dir / link);
+
+        ASSERT_TRUE(WriteFileAtomic(dir / c.written, "new bytes!", 10));
+        EXPECT_EQ(ContentsOf(dir / c.target), "new bytes!");
+        for (const auto& [link, holds] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+            EXPECT_EQ(std::filesystem::read_symlink(dir / link).string(),
+                      holds[0] == '@' ? dir.Path() + holds.substr(1) : holds) << link;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / c.target).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        if (c.target == "real/target.qmk")
+            EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its permission bits
+        // Nothing else appeared: no temporary file left, no file beside the link.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), c.entriesInReal);
+    }
+}
+
+// The temporary file is made in the target's folder: a user who may write there but not in the
+// link's folder saves through the link.
+TEST(AtomicFile, TheTemporaryFileGoesBesideTheTarget)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory(dir / "links");
+    ASSERT_TRUE(WriteFileAtomic(dir / "real/target.qmk", "old", 3));
+    ::chmod((dir / "real/target.qmk").c_str(), 0666);
+    std::filesystem::create_symlink("../real/target.qmk", dir / "links/link.qmk");
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod((dir / "real").c_str(), 0777);
+    ::chmod((dir / "links").c_str(), 0555);
+    const std::string link = dir / "links/link.qmk";
+    EXPECT_EQ(AsBoundUser([&] { return WriteFileAtomic(link, "new", 3) ? 0 : 1; }), 0);
+    EXPECT_EQ(ContentsOf(dir / "real/target.qmk"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// Where the link cannot be followed to a file that may be written, nothing is written and every
+// link and file stays as it was.
+TEST(AtomicFile, ALinkThatCannotBeFollowedIsLeftAlone)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir / "readonly.qmk", "kept", 4));
+    ::chmod((dir / "readonly.qmk").c_str(), 0444);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    const struct {
+        const char* what;
+        std::string holds;
+        int error;
+    } cases[] = {
+        {"a read-only file", "readonly.qmk", EACCES},
+        {"a named pipe", "pipe", EINVAL},
+        {"a folder", "folder", EINVAL},
+        {"a file in a missing folder", "missing/new.qmk", ENOENT},
+        {"itself", "loop.qmk", ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = dir / "loop.qmk";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.holds, link);
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomic(link, "new", 3));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.holds);
+    }
+    EXPECT_EQ(ContentsOf(dir / "readonly.qmk"), "kept");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    // The links, the pipe, the folder and the read-only file: nothing left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
 }
 
 // The temporary file's name stays within the longest file name; the target's own name is kept whole.

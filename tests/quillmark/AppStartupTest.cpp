@@ -19,6 +19,7 @@
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
 
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -554,6 +556,86 @@ TEST_F(QuillmarkRun, RecentFileMenuOpensProjectsAndDropsVanishedOnes)
     EXPECT_EQ(SiteList()->GetItemCount(), 339);
 }
 
+// The toolkit's log messages that a user would see (errors, warnings, messages), recorded while it
+// lives.
+class UserLogRecorder : public wxLog {
+public:
+    UserLogRecorder() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~UserLogRecorder() override { wxLog::SetActiveTarget(m_previous); }
+
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Message)
+            texts.push_back(text.utf8_string());
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+// The whole process runs as the user "nobody" (uid 65534) while it lives, so that a folder that may
+// only be read binds it as it binds a user; the superuser comes back at its end. Without the
+// superuser it changes nothing.
+class AsNobodyForAWhile {
+public:
+    AsNobodyForAWhile() : m_changed(::geteuid() == 0 && ::setresuid(65534, 65534, 0) == 0) {}
+    ~AsNobodyForAWhile()
+    {
+        if (m_changed && ::setresuid(0, 0, 0) != 0)
+            std::abort();  // the rest of the run would test nothing
+    }
+    bool Failed() const { return ::geteuid() == 0; }
+
+private:
+    bool m_changed;
+};
+
+// Exiting when the settings folder may only be read: the recent-file list and the settings cannot
+// be written, and only the program's own message says so.
+TEST_F(QuillmarkRun, ExitWithASettingsFolderThatMayOnlyBeReadShowsOnlyTheProgramsMessage)
+{
+    StartNewProject();
+    const std::string project = TestFolder() + "/remembered.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(project));
+    const std::string folder = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark");
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    auto bytesOf = [](const std::string& path) {
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+        return bytes;
+    };
+    const std::vector<unsigned char> settingsBefore = bytesOf(folder + "/sysdata");
+
+    // Every folder from the run's own one down may be passed through; the settings folder itself may
+    // only be read.
+    const std::string runFolder = std::filesystem::path(TestFolder()).parent_path().string();
+    std::vector<std::pair<std::string, std::filesystem::perms>> restore;
+    for (std::filesystem::path p = folder; p.string().size() >= runFolder.size(); p = p.parent_path()) {
+        restore.emplace_back(p.string(), std::filesystem::status(p).permissions());
+        ::chmod(p.c_str(), p == folder ? 0555 : 0755);
+    }
+    RecordedMessages().clear();
+    {
+        UserLogRecorder log;
+        {
+            AsNobodyForAWhile nobody;
+            ASSERT_FALSE(nobody.Failed());
+            ASSERT_NE(::access(folder.c_str(), W_OK), 0);  // else the exit would prove nothing
+            ASSERT_TRUE(QuitProgram());
+        }
+        wxLog::FlushActive();
+        EXPECT_EQ(log.texts, std::vector<std::string>{});
+    }
+    for (const auto& [path, perms] : restore)
+        std::filesystem::permissions(path, perms);
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
+    EXPECT_EQ(bytesOf(folder + "/sysdata"), settingsBefore);
+}
+
 }  // namespace
 
 namespace {
@@ -643,6 +725,62 @@ TEST_F(QuillmarkRun, SaveOverAReadOnlyProjectFails)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A project opened through a symbolic link is saved into the file the link names, and so are the
+// settings and the recent-file list at exit; the links stay links.
+TEST_F(QuillmarkRun, SavesThroughSymbolicLinksWriteTheLinkedFiles)
+{
+    StartNewProject();
+    std::filesystem::create_directories(TestFolder() + "/real");
+    const std::string target = TestFolder() + "/real/target.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(target)));
+    const std::string link = TestFolder() + "/link.qmk";
+    std::filesystem::create_symlink("real/target.qmk", link);
+
+    {
+        DialogAnswerer answers(NoDialogExpected());
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(link), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(Doc()->GetFilename().utf8_string(), link);
+    CopyField(Site("Google")->szstate, "Submit-OK");
+    Doc()->Modify(true);
+    RecordedMessages().clear();
+    SendCommand(wxID_SAVE);
+    EXPECT_TRUE(RecordedMessages().empty());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real/target.qmk");
+
+    // The file the link names holds the change.
+    CopyField(Site("Google")->szstate, "");
+    {
+        DialogAnswerer answers(NoDialogExpected());
+        ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(target), wxDOC_SILENT), nullptr);
+    }
+    EXPECT_EQ(SiteList()->GetItemText(RowOf("Google"), CQuillmarkView::COL_STATE), "Submit-OK");
+
+    // The settings and the recent-file list, kept elsewhere through links (the list's file not made
+    // yet), are written where the links lead at exit.
+    const std::string folder = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark");
+    const std::string elsewhere = TestFolder() + "/settings-elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(folder + "/sysdata", elsewhere + "/sysdata");
+    std::filesystem::create_symlink(elsewhere + "/sysdata", folder + "/sysdata");
+    ASSERT_FALSE(std::filesystem::exists(App().RecentFilePath()));
+    std::filesystem::create_symlink("../../../files/settings-elsewhere/recent", App().RecentFilePath());
+    ASSERT_EQ(std::filesystem::canonical(std::filesystem::path(App().RecentFilePath()).parent_path() /
+                                         "../../../files/settings-elsewhere"),
+              std::filesystem::canonical(elsewhere));
+    ASSERT_TRUE(QuitProgram());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/sysdata"));
+    EXPECT_TRUE(std::filesystem::is_symlink(App().RecentFilePath()));
+    std::ifstream recent(elsewhere + "/recent");
+    const std::string list((std::istreambuf_iterator<char>(recent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find("target.qmk"), std::string::npos) << list;
+    g_appData.m_szUserFile[0] = '\0';
+    ASSERT_EQ(LoadSettings(true), 0);
+    EXPECT_EQ(g_appData.m_szUserFile, target);
 }
 
 TEST_F(QuillmarkRun, SaveAsOfABareNameAddsTheProjectExtension)

@@ -1,9 +1,11 @@
 #include "quillmark/core/Settings.h"
 #include "quillmark/core/AppData.h"
+#include "core/ColumnWidths.h"
 #include "core/MessageBox.h"
 #include "core/PropInternal.h"
 #include "core/PropList.h"
 #include "core/Rc4.h"
+#include "core/SettingsDocument.h"
 #include "core/TextUtil.h"
 #include "tests/platform/TempDir.h"
 #include "platform/AtomicFile.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +165,62 @@ TEST_F(SettingsTest, ZeroFirstWidthMeansDefaults)
     ASSERT_EQ(SaveSettings(), 0);
     ASSERT_EQ(LoadSettings(true), 0);
     EXPECT_TRUE(std::equal(std::begin(g_appData.m_column_width), std::end(g_appData.m_column_width), kDefaultSiteColumnWidths));
+}
+
+// Damage to a width's bytes in the stored value: a width no screen can show (below 0, above 10,000
+// pixels) takes its default; 0 (a hidden column), 10,000 and the other widths are kept.
+TEST_F(SettingsTest, DamagedWidthsTakeTheirDefaults)
+{
+    ASSERT_EQ(LoadSettings(true), 0);
+    for (int i = 0; i < kColumnWidthCount; ++i) {
+        g_appData.m_column_width[i] = 200 + i;
+        g_appData.linkme_column_width[i] = 300 + i;
+    }
+    ASSERT_EQ(SaveSettings(), 0);
+    std::vector<unsigned char> plain = StoredBytes();
+    EncipherSettingsBytes(plain.data(), plain.size());  // deciphers
+    // Where each list's widths stand in the document.
+    auto offsetOf = [&](const int32_t* widths) {
+        const auto* first = reinterpret_cast<const unsigned char*>(widths);
+        auto at = std::search(plain.begin(), plain.end(), first, first + kColumnWidthCount * 4);
+        return at == plain.end() ? size_t(0) : size_t(at - plain.begin());
+    };
+    const size_t siteWidths = offsetOf(g_appData.m_column_width);
+    const size_t linkWidths = offsetOf(g_appData.linkme_column_width);
+    ASSERT_NE(siteWidths, 0u);
+    ASSERT_NE(linkWidths, 0u);
+
+    const struct {
+        const char* what;
+        int32_t stored;
+        bool kept;
+    } cases[] = {
+        {"one flipped byte", 0x7F000000 | (200 + 2), false},
+        {"the largest", INT32_MAX, false},
+        {"just too wide", kMaxStoredColumnWidth + 1, false},
+        {"negative", -1, false},
+        {"the smallest", INT32_MIN, false},
+        {"a hidden column", 0, true},
+        {"the widest kept", kMaxStoredColumnWidth, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = plain;
+        std::memcpy(&damaged[siteWidths + 2 * 4], &c.stored, 4);
+        std::memcpy(&damaged[linkWidths + 12 * 4], &c.stored, 4);
+        EncipherSettingsBytes(damaged.data(), damaged.size());
+        Store(damaged, static_cast<uint32_t>(damaged.size()));
+        ASSERT_EQ(LoadSettings(true), 0);
+        EXPECT_EQ(g_appData.m_column_width[2], c.kept ? c.stored : kDefaultSiteColumnWidths[2]);
+        EXPECT_EQ(g_appData.linkme_column_width[12], c.kept ? c.stored : kDefaultLinkColumnWidths[12]);
+        for (int i = 0; i < kColumnWidthCount; ++i) {
+            if (i != 2)
+                EXPECT_EQ(g_appData.m_column_width[i], 200 + i) << i;
+            if (i != 12)
+                EXPECT_EQ(g_appData.linkme_column_width[i], 300 + i) << i;
+        }
+        EXPECT_TRUE(messages.empty());
+    }
 }
 
 TEST_F(SettingsTest, AnUnusableValueIsKeptAsideAndNewSettingsAreMade)

@@ -92,9 +92,17 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
         seenTarget = req.target;
         res.set_content("<html>Thank you</html>", "text/html");
     });
+    // Error pages that read like a thank-you page: the status decides, the content is not examined.
     server.Server().Get("/broken", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
-        res.set_content("<html>Internal error</html>", "text/html");
+        res.set_content("<html>Thank you</html>", "text/html");
+    });
+    server.Server().Get("/gone", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<html>Thank you</html>", "text/html");
+    });
+    server.Server().Get("/moved", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(server.Url("/gone"));
     });
     server.Start();
 
@@ -115,7 +123,9 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
     };
     const std::vector<Case> cases = {
         {server.Url("/add?url=%URL%&lang=en"), "Submit-OK", "Submit-OK"},
-        {server.Url("/broken?url=%URL%"), "Submit-OK", "Submit-OK"},  // an error page is still an answer
+        {server.Url("/broken?url=%URL%"), "Submit-Error", "HTTP status 500"},
+        {server.Url("/gone?url=%URL%"), "Submit-Error", "HTTP status 404"},
+        {server.Url("/moved?url=%URL%"), "Submit-Error", "HTTP status 404"},  // the status after redirects
         {refused, "Submit-Error", nullptr},
         {"gopher://127.0.0.1/%URL%", "Submit-Error", nullptr},
     };
@@ -156,7 +166,9 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
         EXPECT_EQ(posted[0].errorMessage, site->szerrormsg);
         EXPECT_GT(posted[0].runningJobs, jobsBefore);
     }
-    EXPECT_NE(std::string(sites[3]->szerrormsg).find("gopher"), std::string::npos) << sites[3]->szerrormsg;
+    // Failures before any answer keep the client's own text.
+    EXPECT_EQ(std::string(sites[4]->szerrormsg).find("HTTP status"), std::string::npos) << sites[4]->szerrormsg;
+    EXPECT_NE(std::string(sites[5]->szerrormsg).find("gopher"), std::string::npos) << sites[5]->szerrormsg;
     // The website URL went into the template escaped.
     EXPECT_EQ(seenTarget, "/add?url=http%3A%2F%2Fwww.my-site.com%2Fa%20b&lang=en");
 }
