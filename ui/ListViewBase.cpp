@@ -338,16 +338,37 @@ long CListViewBase::StepSelection(int delta)
         target = std::clamp(first + delta, 0L, count - 1);
     }
     SelectAndFocus(target);
+    ScrollRowIntoView(target);
     return target;
+}
+
+void CListViewBase::ScrollRowIntoView(long row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    EnsureVisible(row);
+    // The generic list counts a row shown once its top is in view; the rest of it is scrolled in here,
+    // by whole rows, as the list scrolls.
+    wxRect rect;
+    if (!GetItemRect(row, rect, wxLIST_RECT_BOUNDS) || rect.height <= 0)
+        return;
+    const wxPoint top = ItemPointToRows(rect.GetTopLeft());
+    const int shown = m_rows->GetClientSize().y;
+    const int below = top.y + rect.height - shown;
+    if (below > 0 && top.y > 0)
+        ScrollList(0, std::min((below + rect.height - 1) / rect.height, top.y / rect.height) * rect.height);
 }
 
 void CListViewBase::SelectForContextMenu(long row)
 {
-    const long first = FirstSelected();
-    if (first != -1)
-        SetRowSelected(first, false);
-    if (row >= 0 && row < GetItemCount())
-        SelectAndFocus(row);
+    // As GTK's lists do: the menu acts on what is selected, so a right-click inside the selection
+    // keeps all of it, and one on another row makes that row the only one.
+    if (row < 0 || row >= GetItemCount() || IsRowSelected(row))
+        return;
+    for (long selected : SelectedRows())
+        SetRowSelected(selected, false);
+    SelectAndFocus(row);
+    SetAnchor(row);
 }
 
 void CListViewBase::BindListCommands(const ListCommandIds& ids)
@@ -495,6 +516,7 @@ long CListViewBase::FindItem(const std::string& text, bool matchCase, bool whole
                 for (long selected : SelectedRows())
                     SetRowSelected(selected, false);
                 SelectAndFocus(row);
+                ScrollRowIntoView(row);
                 return row;
             }
         }

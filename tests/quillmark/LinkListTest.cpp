@@ -4,6 +4,7 @@
 #include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/FileDialogProbe.h"
+#include "tests/support/ListRowInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -321,10 +322,13 @@ TEST_F(LinkListTest, DeleteAfterSortingRightClickAndTheRuleForRunningJobs)
     // The array keeps its order.
     EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://c.test/", "http://a.test/", "http://d.test/", "http://b.test/"}));
 
-    // A right-click with rows 0 and 1 selected on row 3: row 0 loses its selection, row 3 joins.
+    // A right-click with rows 0 and 1 selected: on row 1 both stay selected; on row 3, row 3 alone.
     SelectOnly({0, 1});
+    list->PrepareContextMenu(1);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{0, 1}));
     list->PrepareContextMenu(3);
-    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{1, 3}));
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{3});
+    SelectOnly({1, 3});
 
     // While a link job runs, Delete and Cut are refused.
     StartLinkJob();
@@ -488,6 +492,37 @@ TEST_F(LinkListTest, ShiftClickSelectsFromTheRowClickedLastAndDeleteTakesThatRan
 
     SendCommand(ID_LINK_DELETE);
     EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[3].url, links[4].url, links[5].url}));
+}
+
+// Click a row, Shift+click the row two below, right-click the middle one and choose "Delete": the three
+// links go and the other two stay. A right-click on a row outside the selection deletes that row alone.
+TEST_F(LinkListTest, RightClickInsideASelectionAndDeleteTakeAllOfIt)
+{
+    engine_test::FixtureServer server;
+    std::vector<TestLink> links;
+    for (int i = 0; i < 5; ++i)
+        links.emplace_back(server.Url("/form/" + std::to_string(i)));
+    UseLinks(links);
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    auto selectedBecomes = [&](const std::vector<long>& rows) {
+        return PumpUntil([&] { return list->SelectedRows() == rows; }, std::chrono::seconds(10));
+    };
+
+    ClickWithModifiers(RowScreenPoint(list, 1, 20), wxMOD_NONE);
+    ASSERT_TRUE(selectedBecomes({1}));
+    ClickWithModifiers(RowScreenPoint(list, 3, 60), wxMOD_SHIFT);
+    ASSERT_TRUE(selectedBecomes({1, 2, 3})) << ::testing::PrintToString(list->SelectedRows());
+    ASSERT_TRUE(PickFromContextMenu(list, 2, 2));  // "Delete"
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[4].url}));
+
+    // Row 1 now shows the last link; row 0 is selected.
+    list->SetRowSelected(0, true);
+    ASSERT_TRUE(PickFromContextMenu(list, 1, 2));
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(ArrayUrls(), std::vector<std::string>{links[0].url});
 }
 
 // "Open in new window" chosen from the real context menu: the page opens in a new tab and the link list
