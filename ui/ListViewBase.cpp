@@ -338,25 +338,9 @@ long CListViewBase::StepSelection(int delta)
         target = std::clamp(first + delta, 0L, count - 1);
     }
     SelectAndFocus(target);
-    ScrollRowIntoView(target);
+    // The list's own Down scrolls the row in; the commands do so too.
+    EnsureVisible(target);
     return target;
-}
-
-void CListViewBase::ScrollRowIntoView(long row)
-{
-    if (row < 0 || row >= GetItemCount())
-        return;
-    EnsureVisible(row);
-    // The generic list counts a row shown once its top is in view; the rest of it is scrolled in here,
-    // by whole rows, as the list scrolls.
-    wxRect rect;
-    if (!GetItemRect(row, rect, wxLIST_RECT_BOUNDS) || rect.height <= 0)
-        return;
-    const wxPoint top = ItemPointToRows(rect.GetTopLeft());
-    const int shown = m_rows->GetClientSize().y;
-    const int below = top.y + rect.height - shown;
-    if (below > 0 && top.y > 0)
-        ScrollList(0, std::min((below + rect.height - 1) / rect.height, top.y / rect.height) * rect.height);
 }
 
 void CListViewBase::SelectForContextMenu(long row)
@@ -516,7 +500,7 @@ long CListViewBase::FindItem(const std::string& text, bool matchCase, bool whole
                 for (long selected : SelectedRows())
                     SetRowSelected(selected, false);
                 SelectAndFocus(row);
-                ScrollRowIntoView(row);
+                EnsureVisible(row);
                 return row;
             }
         }

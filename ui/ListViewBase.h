@@ -62,8 +62,6 @@ public:
     void SetRowSelected(long row, bool selected);
     // Selects the row and makes it the focused one, without scrolling.
     void SelectAndFocus(long row);
-    // Scrolls the list until the whole row is in view (as much of it as the rows window can show).
-    void ScrollRowIntoView(long row);
 
     void SelectAllRows();
     // Selected rows lose their selection; the others become selected and focused.
