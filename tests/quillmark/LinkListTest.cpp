@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -312,6 +313,44 @@ TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
     // Edit with nothing selected does nothing.
     SelectOnly({});
     list->OnEdit();
+}
+
+// The link dialog's edits take no more than the record's fields hold, in bytes of UTF-8 and never
+// part of a character: what OK stores is what the edits showed.
+TEST_F(LinkListTest, TheLinkDialogsEditsStopAtTheirFieldsWidths)
+{
+    UseLinks({{"http://old.test/", "Old"}});
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    std::map<int, std::string> shown;
+    SelectOnly({0});
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            dialog->CallAfter([&, dialog] {
+                auto edit = [dialog](int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); };
+                edit(CAddLinkDlg::IDC_CONTACTNAME)->ChangeValue(wxString::FromUTF8(repeat(e, 40)));
+                edit(CAddLinkDlg::IDC_NOTE)->ChangeValue(wxString::FromUTF8(repeat(euro, 300)));
+                edit(CAddLinkDlg::IDC_EMAIL)->ChangeValue(std::string(100, 'm'));
+                for (int id : {int(CAddLinkDlg::IDC_CONTACTNAME), int(CAddLinkDlg::IDC_NOTE), int(CAddLinkDlg::IDC_EMAIL)})
+                    shown[id] = edit(id)->GetValue().utf8_string();
+                PressButton(dialog, wxID_OK);
+            });
+            return int(wxID_NONE);
+        });
+        list->OnEdit();
+    }
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_CONTACTNAME], repeat(e, 31));
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_NOTE], repeat(euro, 170));
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_EMAIL], std::string(63, 'm'));
+    const LINKINFO* link = g_appData.m_arrLinks[0];
+    EXPECT_EQ(FieldText(link->m_contactname), shown[CAddLinkDlg::IDC_CONTACTNAME]);
+    EXPECT_EQ(FieldText(link->m_sznote), shown[CAddLinkDlg::IDC_NOTE]);
+    EXPECT_EQ(FieldText(link->m_email), shown[CAddLinkDlg::IDC_EMAIL]);
 }
 
 TEST_F(LinkListTest, DeleteAfterSortingRightClickAndTheRuleForRunningJobs)
