@@ -32,6 +32,12 @@ void CopyField(char* dst, size_t width, std::string_view src)
     dst[n] = '\0';
 }
 
+size_t FieldRoomFor(std::string_view inserted, size_t held, size_t width)
+{
+    const size_t room = width > held + 1 ? width - 1 - held : 0;
+    return Utf8CutLength(inserted, room);
+}
+
 size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp)
 {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };

@@ -17,6 +17,10 @@ void CopyField(char* dst, size_t width, std::string_view src);
 template <size_t N>
 inline void CopyField(char (&dst)[N], std::string_view src) { CopyField(dst, N, src); }
 
+// How many bytes of `inserted` still go into a field of `width` bytes that holds `held` bytes: the
+// widest start of it that keeps the field within width - 1 bytes, never ending inside a character.
+size_t FieldRoomFor(std::string_view inserted, size_t held, size_t width);
+
 // The text of a fixed-width field, which need not be terminated.
 template <size_t N>
 inline std::string FieldText(const char (&field)[N])

@@ -1,12 +1,15 @@
 #include "ui/AboutBox.h"
 
 #include "VersionStamp.h"
+#include "platform/ExternalOpen.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include <string>
 
 CAboutBox::CAboutBox(wxWindow* parent, const Text& text)
     : wxDialog(parent, wxID_ANY, text.title)
@@ -34,4 +37,15 @@ CAboutBox::CAboutBox(wxWindow* parent, const Text& text)
     top->Add(ok, 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 16);
     SetSizerAndFit(top);
     CentreOnParent();
+    // The box starts on OK, not on the first link: Enter closes it and opens nothing.
+    ok->SetFocus();
+
+    // The links open through the program's own opener, which checks what it opens.
+    Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) {
+        const std::string url = event.GetURL().utf8_string();
+        if (url.rfind("mailto:", 0) == 0)
+            OpenMailTo(url.substr(7));
+        else
+            OpenWebAddress(url);
+    });
 }

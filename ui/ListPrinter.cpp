@@ -257,6 +257,26 @@ void CListPrintout::DrawPageFooter(wxDC& dc, int page)
     DrawTextIn(dc, CListPrintLayout::PageText(page, PageCount()), m_layout.FooterTextRect(), true);
 }
 
+void CListPreviewFrame::GiveFocusBackOnClose(wxWindow* window)
+{
+    m_focusAfter = window;
+    Bind(wxEVT_CLOSE_WINDOW, &CListPreviewFrame::OnClosePreview, this);
+}
+
+void CListPreviewFrame::OnClosePreview(wxCloseEvent& event)
+{
+    // The framework's close handler enables the other windows again; the focus follows once it has.
+    event.Skip();
+    wxWeakRef<wxWindow> window = m_focusAfter;
+    if (!window)
+        return;
+    wxWindow* top = wxGetTopLevelParent(window);
+    top->CallAfter([window] {
+        if (window && !window->IsBeingDeleted() && window->IsEnabled())
+            window->SetFocus();
+    });
+}
+
 CListPrintout* CListPrinter::CreatePrintout() const
 {
     if (!m_pList)
@@ -343,9 +363,16 @@ CListPreviewFrame* CListPrinter::Preview(wxWindow* parent)
         return nullptr;
     }
     wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr;
+    // The preview disables the other windows while it is open, and the window with the keyboard loses
+    // it then: it is given back when the preview closes. Without one in the parent's window, the view
+    // that asked for the preview takes it.
+    wxWindow* focused = wxWindow::FindFocus();
+    if (!focused || !top || wxGetTopLevelParent(focused) != top)
+        focused = parent;
     auto* frame = new CListPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 700));
     frame->Centre();
     frame->Initialize();
+    frame->GiveFocusBackOnClose(focused);
     frame->Show();
     return frame;
 }

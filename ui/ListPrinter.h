@@ -91,6 +91,14 @@ class CListPreviewFrame : public wxPreviewFrame {
 public:
     using wxPreviewFrame::wxPreviewFrame;
     wxPrintPreviewBase* GetPreview() const { return m_printPreview; }
+    // When the preview closes (Close, Esc or its close box), the window gets the keyboard focus back;
+    // nothing once the window is gone.
+    void GiveFocusBackOnClose(wxWindow* window);
+
+private:
+    void OnClosePreview(wxCloseEvent& event);
+
+    wxWeakRef<wxWindow> m_focusAfter;
 };
 
 // Prints a report list page by page, or shows its print preview. A list view keeps one and sets it

@@ -338,16 +338,21 @@ long CListViewBase::StepSelection(int delta)
         target = std::clamp(first + delta, 0L, count - 1);
     }
     SelectAndFocus(target);
+    // The list's own Down scrolls the row in; the commands do so too.
+    EnsureVisible(target);
     return target;
 }
 
 void CListViewBase::SelectForContextMenu(long row)
 {
-    const long first = FirstSelected();
-    if (first != -1)
-        SetRowSelected(first, false);
-    if (row >= 0 && row < GetItemCount())
-        SelectAndFocus(row);
+    // As GTK's lists do: the menu acts on what is selected, so a right-click inside the selection
+    // keeps all of it, and one on another row makes that row the only one.
+    if (row < 0 || row >= GetItemCount() || IsRowSelected(row))
+        return;
+    for (long selected : SelectedRows())
+        SetRowSelected(selected, false);
+    SelectAndFocus(row);
+    SetAnchor(row);
 }
 
 void CListViewBase::BindListCommands(const ListCommandIds& ids)
@@ -495,6 +500,7 @@ long CListViewBase::FindItem(const std::string& text, bool matchCase, bool whole
                 for (long selected : SelectedRows())
                     SetRowSelected(selected, false);
                 SelectAndFocus(row);
+                EnsureVisible(row);
                 return row;
             }
         }

@@ -67,11 +67,12 @@ public:
     // Selected rows lose their selection; the others become selected and focused.
     void InvertSelection();
     // The first selected row loses its selection and the row delta rows away (kept inside the list)
-    // becomes selected and focused; without a selection, row 0. -1 (nothing done) in an empty list.
+    // becomes selected and focused, scrolled into view; without a selection, row 0. -1 (nothing done)
+    // in an empty list.
     long StepSelection(int delta);
 
     // Searches the cells row by row from the first selected row (or the list's start or end), column by
-    // column; a match becomes the only selected row. The index of that row, or -1.
+    // column; a match becomes the only selected row, scrolled into view. The index of that row, or -1.
     long FindItem(const std::string& text, bool matchCase, bool wholeCell, bool down, bool skipCurrent);
 
     // The find dialog: "Find" makes a new one; a search hides it and it stays until closed.
@@ -81,8 +82,8 @@ public:
     // "Find Next": searches again with the dialog's text and flags, skipping the current row.
     void FindNext();
 
-    // A right-click on the row (or on no row, -1): the first selected row loses its selection (only
-    // that one) and the clicked row is selected and focused.
+    // A right-click on the row (or on no row, -1): on a selected row, or beside the rows, the selection
+    // stays whole; an unselected row becomes the only selected row, focused.
     void SelectForContextMenu(long row);
 
     // Find, Find Next, Select All, Invert Selection, Up and Down under the program's ids, answered by

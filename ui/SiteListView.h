@@ -76,8 +76,8 @@ public:
     // nothing.
     void OnRowUpdated(const void* record, long row);
 
-    // A right-click on the row (or on no row, -1): the first selected row loses its selection and the
-    // clicked row is selected. The menu that fits the selection (MENU_AUTO or MENU_SEMI).
+    // A right-click on the row (or on no row, -1): the selection as SelectForContextMenu leaves it,
+    // then the menu that fits it (MENU_AUTO or MENU_SEMI).
     int PrepareContextMenu(long row);
     // The records of the selected rows, top to bottom, whose sites are automatic.
     std::vector<void*> SelectedAutoRecords() const;

@@ -3,6 +3,7 @@
 #include "ferncliff/core/PadData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
+#include "ui/FieldWidthLimit.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -137,6 +138,24 @@ void CDLGPAD::CreateControls()
     outerBox->Add(innerBox, 0, wxEXPAND | wxALL, 4);
     outerBox->Add(outerGrid, 0, wxEXPAND | wxALL, 8);
 
+    // Each edit takes no more than its field of the description holds, so that OK stores what it shows.
+    const CPadData& fields = g_padData;
+    const struct {
+        int id;
+        size_t width;
+    } widths[] = {
+        {IDC_PADURL, sizeof fields.m_szurl},       {IDC_TITLE, sizeof fields.m_title},
+        {IDC_EMAIL, sizeof fields.m_email},        {IDC_WEBSITE, sizeof fields.m_website},
+        {IDC_COMPANY, sizeof fields.m_company},    {IDC_KEYWORD, sizeof fields.m_keyword},
+        {IDC_CATEGORY, sizeof fields.m_Program_Category_Class}, {IDC_DOWNLOAD, sizeof fields.m_download},
+        {IDC_DESCRIPTION, sizeof fields.m_description}, {IDC_USERNAME, sizeof fields.m_username},
+        {IDC_PASSWORD, sizeof fields.m_password},  {IDC_PASSWORD2, sizeof fields.m_password},
+        {IDC_REGNOWID, sizeof fields.m_regnowid},  {IDC_SHAREITID, sizeof fields.m_shareitid},
+    };
+    for (const auto& w : widths)
+        LimitToFieldWidth(Edit(w.id), w.width);
+
+    // The default button: Enter in a one-line edit presses it, and Esc presses Cancel.
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();

@@ -3,6 +3,7 @@
 #include "quillmark/core/AppData.h"
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
+#include "ui/FieldWidthLimit.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -38,23 +39,24 @@ CAddLinkDlg::CAddLinkDlg(LINKINFO* link, wxWindow* parent)
 
     auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
     grid->AddGrowableCol(1);
-    // Entry limits in characters: the fields' widths less their terminator.
+    // Each edit takes no more than its field of the record holds (bytes of UTF-8), so that OK stores
+    // what it shows.
     const struct {
         const char* label;
         int id;
         const std::string& text;
-        unsigned long limit;
+        size_t width;
     } edits[] = {
-        {"Link URL", IDC_LINK, m_strLink, 512},
-        {"Link Title", IDC_LINKTEXT, m_strLinkText, 512},
-        {"Note", IDC_NOTE, m_strNote, 512},
-        {"Contact email", IDC_EMAIL, m_strEmail, 63},
-        {"Contact name", IDC_CONTACTNAME, m_strContactName, 63},
+        {"Link URL", IDC_LINK, m_strLink, decltype(LINKINFO::m_szlink)::kWidth},
+        {"Link Title", IDC_LINKTEXT, m_strLinkText, decltype(LINKINFO::m_szlinktext)::kWidth},
+        {"Note", IDC_NOTE, m_strNote, decltype(LINKINFO::m_sznote)::kWidth},
+        {"Contact email", IDC_EMAIL, m_strEmail, decltype(LINKINFO::m_email)::kWidth},
+        {"Contact name", IDC_CONTACTNAME, m_strContactName, decltype(LINKINFO::m_contactname)::kWidth},
     };
     for (const auto& e : edits) {
         grid->Add(new wxStaticText(this, wxID_ANY, e.label), 0, wxALIGN_CENTER_VERTICAL);
         auto* edit = new wxTextCtrl(this, e.id, wxEmptyString, wxDefaultPosition, wxSize(360, -1));
-        edit->SetMaxLength(e.limit);
+        LimitToFieldWidth(edit, e.width);
         edit->ChangeValue(FromUtf8(e.text));
         grid->Add(edit, 1, wxEXPAND);
     }

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/TextUtil.h"
 #include "core/UrlParts.h"
+#include "ui/FieldWidthLimit.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -103,6 +104,8 @@ CDomainDlg::CDomainDlg(bool bNew, wxWindow* parent)
     group->Add(grid, 1, wxEXPAND | wxALL, 8);
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The default button: Enter in a one-line edit presses it (a new line in the long description),
+    // and Esc presses Cancel.
     wxButton* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();
     buttons->Add(ok, 0);
@@ -115,6 +118,23 @@ CDomainDlg::CDomainDlg(bool bNew, wxWindow* parent)
     SetSizerAndFit(top);
     CentreOnScreen();
 
+    // Each edit takes no more than its field of the project holds, so that OK stores what it shows.
+    const CAppData& fields = g_appData;
+    const struct {
+        int id;
+        size_t width;
+    } widths[] = {
+        {IDC_URL, sizeof fields.m_szurl},           {IDC_EMAIL, sizeof fields.m_email},
+        {IDC_TITLE, sizeof fields.m_title},         {IDC_FIRSTNAME, sizeof fields.m_firstname},
+        {IDC_LASTNAME, sizeof fields.m_lastname},   {IDC_KEYWORD, sizeof fields.m_keyword},
+        {IDC_LONGDESCRIPT, sizeof fields.m_longdescript}, {IDC_SHORTDESCRIPT, sizeof fields.m_shortdescript},
+        {IDC_TELEPHONE, sizeof fields.m_telephone}, {IDC_ADDRESS, sizeof fields.m_address},
+        {IDC_ZIP, sizeof fields.m_zip},             {IDC_CITY, sizeof fields.m_city},
+        {IDC_PASSWORD, sizeof fields.m_password},   {IDC_USER, sizeof fields.m_user},
+    };
+    for (const auto& w : widths)
+        LimitToFieldWidth(Edit(w.id), w.width);
+
     LoadControls();
     // A stored text longer than the limit stays whole in the edit, so that OK can warn about it
     // instead of the edit cutting it silently.
@@ -124,7 +144,6 @@ CDomainDlg::CDomainDlg(bool bNew, wxWindow* parent)
 
     Bind(wxEVT_BUTTON, &CDomainDlg::OnBnClickedOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedGetFromWeb(); }, IDC_GET_FROM_WEB);
-    Bind(wxEVT_CHAR_HOOK, &CDomainDlg::OnCharHook, this);
     Edit(IDC_URL)->SetFocus();
 }
 
@@ -288,15 +307,3 @@ void CDomainDlg::OnBnClickedGetFromWeb()
     LoadControls();
 }
 
-void CDomainDlg::OnCharHook(wxKeyEvent& event)
-{
-    // Neither Enter nor Esc ends the dialog: only its buttons and its close box do.
-    switch (event.GetKeyCode()) {
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-    case WXK_ESCAPE:
-        return;
-    default:
-        event.Skip();
-    }
-}

@@ -55,7 +55,6 @@ public:
 
 private:
     void OnBnClickedOk(wxCommandEvent& event);
-    void OnCharHook(wxKeyEvent& event);
     void FillLists();
     wxTextCtrl* Edit(int id) const;
     wxChoice* List(int id) const;

@@ -415,11 +415,7 @@ void CLinkListView::OnColumnBeginDrag(wxListEvent& event)
 
 void CLinkListView::PrepareContextMenu(long row)
 {
-    const long first = FirstSelected();
-    if (first != -1)
-        SetRowSelected(first, false);
-    if (row >= 0 && row < GetItemCount())
-        SelectAndFocus(row);
+    SelectForContextMenu(row);
 }
 
 wxMenu* CLinkListView::BuildContextMenu() const

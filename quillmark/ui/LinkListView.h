@@ -80,8 +80,8 @@ public:
     bool IsColumnShown(int column) const;
     void ToggleColumn(int column);
 
-    // A right-click on the row (or on no row, -1): the first selected row loses its selection and the
-    // clicked row is selected. The context menu with one entry per column at the end.
+    // A right-click on the row (or on no row, -1): the selection as SelectForContextMenu leaves it.
+    // The context menu with one entry per column at the end.
     void PrepareContextMenu(long row);
     wxMenu* BuildContextMenu() const;
 

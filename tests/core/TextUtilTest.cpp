@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,45 @@ TEST(CopyField, CutsAtWidthMinusOneOnCharacterBoundary)
         CopyField(buf, c.width, c.src);
         EXPECT_STREQ(buf, c.expected) << c.src << " width " << c.width;
         EXPECT_EQ(buf[c.width], 'Q') << "wrote past the field";
+    }
+}
+
+// What a text control bound to a field still takes of a typed or pasted text: what it shows is what
+// CopyField then stores whole.
+TEST(FieldRoomFor, TakesTheWidestStartThatFitsOnACharacterBoundary)
+{
+    struct Case {
+        const char* inserted;
+        size_t held;
+        size_t width;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"abc", 0, 64, 3},
+        {"abc", 60, 64, 3},                 // exactly full: 63 bytes
+        {"abc", 61, 64, 2},
+        {"abc", 63, 64, 0},                 // full already
+        {"abc", 70, 64, 0},                 // fuller than the field (a text set before the limit)
+        {"\xC3\xA9", 62, 64, 0},            // é needs two bytes, one is left
+        {"\xC3\xA9\xC3\xA9", 60, 64, 2},    // one é of two
+        {"x\xE2\x82\xAC", 60, 64, 1},       // € would be split
+        {"\xF0\x9F\x98\x80", 59, 64, 4},     // the emoji fits whole
+        {"\xF0\x9F\x98\x80", 60, 64, 0},
+        {"", 0, 64, 0},
+        {"abc", 0, 0, 0},
+        {"abc", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.inserted) + " held " + std::to_string(c.held) + " width " + std::to_string(c.width));
+        const size_t room = FieldRoomFor(c.inserted, c.held, c.width);
+        EXPECT_EQ(room, c.expected);
+        if (c.held < c.width) {
+            // The field with the taken part is stored whole.
+            const std::string text = std::string(c.held, 'h') + std::string(c.inserted, room);
+            std::vector<char> field(c.width + 1, 'Q');
+            CopyField(field.data(), c.width, text);
+            EXPECT_EQ(std::string(field.data()), text);
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include "ferncliff/ui/DlgPad.h"
 #include "ferncliff/core/PadData.h"
+#include "ferncliff/core/PadProjectFile.h"
 
 #include "core/MessageBox.h"
+#include "core/PropList.h"
 #include "core/TextUtil.h"
 #include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/Deflate.h"
@@ -14,6 +16,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,6 +117,24 @@ protected:
         return m_stalled > 0;
     }
 
+    // Raises the dialog until it is the active window, so that real keys reach it.
+    static bool Activate(CDLGPAD& d)
+    {
+        d.Raise();
+        const bool active = PumpUntil([&d] { return d.IsActive(); }, std::chrono::seconds(10));
+        PumpPending();
+        EXPECT_TRUE(active);
+        return active;
+    }
+    // Waits until the keys given have ended the dialog; a dialog they leave open is ended here, with
+    // wxID_ABORT, so that no test waits for a user.
+    static void ExpectEndedByKeys(CDLGPAD& d)
+    {
+        const bool ended = PumpUntil([&d] { return !d.IsModal(); }, std::chrono::seconds(10));
+        EXPECT_TRUE(ended) << "the keys left the dialog open";
+        if (!ended)
+            d.EndModal(wxID_ABORT);
+    }
     static wxTextCtrl* Edit(CDLGPAD& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
     static wxString Text(CDLGPAD& d, int id) { return Edit(d, id)->GetValue(); }
     static void Type(CDLGPAD& d, int id, const std::string& text) { Edit(d, id)->ChangeValue(wxString::FromUTF8(text)); }
@@ -354,6 +376,88 @@ TEST_F(DlgPadTest, AStalledGetIsStoppedByItsButtonOrEndsAtItsTimeOut)
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_FALSE(dialog.IsFetching());
+}
+
+// Real keys: Enter in a one-line edit is OK, Esc is Cancel.
+TEST_F(DlgPadTest, EnterInAOneLineEditIsOkAndEscIsCancel)
+{
+    const auto before = Snapshot(g_padData);
+    wxUIActionSimulator keys;
+    {
+        CDLGPAD dialog;
+        const int result = Run(dialog, [&](CDLGPAD& d) {
+            if (!Activate(d))
+                return Press(d, wxID_CANCEL);
+            Type(d, CDLGPAD::IDC_TITLE, "Not Kept");
+            Edit(d, CDLGPAD::IDC_DESCRIPTION)->SetFocus();
+            keys.Char(WXK_ESCAPE);
+            ExpectEndedByKeys(d);
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_EQ(Snapshot(g_padData), before);
+    }
+    {
+        CDLGPAD dialog;
+        const int result = Run(dialog, [&](CDLGPAD& d) {
+            if (!Activate(d))
+                return Press(d, wxID_CANCEL);
+            Type(d, CDLGPAD::IDC_TITLE, "Kept by Enter");
+            Edit(d, CDLGPAD::IDC_DESCRIPTION)->SetFocus();
+            keys.Char(WXK_RETURN);
+            ExpectEndedByKeys(d);
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_STREQ(g_padData.m_title, "Kept by Enter");
+    }
+}
+
+// Each edit takes no more than its field stores, in bytes of UTF-8 and never part of a character:
+// what OK stores, and the project then saves and reads back, is what the edit shows.
+TEST_F(DlgPadTest, ALongTextStopsAtItsFieldsWidth)
+{
+    const std::string e = "\xC3\xA9";
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += e;
+    CDLGPAD dialog;
+    wxUIActionSimulator keys;
+    std::map<int, std::string> shown;
+    const int result = Run(dialog, [&](CDLGPAD& d) {
+        if (!Activate(d))
+            return Press(d, wxID_CANCEL);
+        // Typed into a description of 257 letters: two more fit (259 bytes), the rest is refused.
+        wxTextCtrl* description = Edit(d, CDLGPAD::IDC_DESCRIPTION);
+        Type(d, CDLGPAD::IDC_DESCRIPTION, std::string(257, 'd'));
+        description->SetFocus();
+        description->SetInsertionPointEnd();
+        keys.Text("xyz");
+        PumpUntil([&] { return description->GetValue().length() >= 259; }, std::chrono::seconds(10));
+        PumpPending();
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_DESCRIPTION).utf8_string(), std::string(257, 'd') + "xy");
+        // A set text of two-byte characters stops before the character that would not fit whole.
+        Type(d, CDLGPAD::IDC_TITLE, accented);
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_TITLE).utf8_string(), accented.substr(0, 258));
+        Type(d, CDLGPAD::IDC_KEYWORD, std::string(1500, 'k'));
+        EXPECT_EQ(Text(d, CDLGPAD::IDC_KEYWORD).utf8_string(), std::string(1023, 'k'));
+        for (int id : {int(CDLGPAD::IDC_DESCRIPTION), int(CDLGPAD::IDC_TITLE), int(CDLGPAD::IDC_KEYWORD)})
+            shown[id] = Text(d, id).utf8_string();
+        Press(d, wxID_OK);
+    });
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_EQ(std::string(g_padData.m_description), shown[CDLGPAD::IDC_DESCRIPTION]);
+    EXPECT_EQ(std::string(g_padData.m_title), shown[CDLGPAD::IDC_TITLE]);
+    EXPECT_EQ(std::string(g_padData.m_keyword), shown[CDLGPAD::IDC_KEYWORD]);
+
+    // The saved project reads back the same texts.
+    unsigned char* saved = nullptr;
+    int length = 0;
+    ASSERT_EQ(SaveProjectData(g_padData, &saved, &length), 0);
+    auto reopened = std::make_unique<CPadData>();
+    ASSERT_EQ(LoadProjectData(*reopened, saved, length), 0);
+    PropBufferFree(saved);
+    EXPECT_EQ(std::string(reopened->m_description), shown[CDLGPAD::IDC_DESCRIPTION]);
+    EXPECT_EQ(std::string(reopened->m_title), shown[CDLGPAD::IDC_TITLE]);
+    EXPECT_EQ(std::string(reopened->m_keyword), shown[CDLGPAD::IDC_KEYWORD]);
 }
 
 }  // namespace

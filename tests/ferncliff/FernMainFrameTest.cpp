@@ -3,6 +3,7 @@
 
 #include "tests/ferncliff/FernAppHarness.h"
 
+#include "core/AutoSubmitDlg.h"
 #include "core/IEView.h"
 #include "core/TextUtil.h"
 #include "ferncliff/core/PadData.h"
@@ -11,10 +12,14 @@
 #include "ferncliff/ui/HalvynDoc.h"
 #include "ferncliff/ui/HalvynView.h"
 #include "platform/BrowserAdapter.h"
+#include "tests/support/ListRowInput.h"
 #include "tests/support/MainFrameChecks.h"
+#include "tests/support/RealInput.h"
 #include "ui/BrowseView.h"
+#include "ui/ListPrinter.h"
 
 #include <wx/accel.h>
+#include <wx/fdrepdlg.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -337,6 +342,153 @@ TEST_F(FernMainWindow, OpenInNewWindowFromTheContextMenuLeavesTheKeyboardWithThe
     EXPECT_TRUE(focus && (focus == list->GetHandle() || gtk_widget_is_ancestor(focus, list->GetHandle())));
     EXPECT_TRUE(HasFocus(list));
     EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
+}
+
+// Every site's page is a blank one, so that clicks, Up and Down open nothing from the network.
+void UseBlankPages(CHalvynView* list)
+{
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        CopyField(list->RowSite(row)->szurl, "about:blank");
+}
+
+// Click a row, Shift+click the row two below, right-click the middle one and choose "Auto Submit": the
+// dispatcher gets all three sites. A right-click on a row outside the selection submits that row alone.
+TEST_F(FernMainWindow, RightClickInsideASelectionSubmitsAllOfIt)
+{
+    CHalvynView* list = SiteList();
+    UseBlankPages(list);
+    auto automatic = [list](long row) { return list->RowSite(row)->nmethod != PADSITE_MANUAL; };
+    long first = -1;
+    for (long row = 1; row + 2 < list->GetCountPerPage() && first == -1; ++row)
+        if (automatic(row) && automatic(row + 1) && automatic(row + 2))
+            first = row;
+    ASSERT_NE(first, -1);
+    long other = first + 3;
+    while (other < list->GetItemCount() && !automatic(other))
+        ++other;
+    ASSERT_LT(other, list->GetCountPerPage()) << "the rows must be in view together";
+    Activate();
+
+    std::vector<std::string> counts;
+    DialogAnswerer answers([&counts](wxDialog* dialog) {
+        if (auto* dispatcher = dynamic_cast<CAutoSubmitDlg*>(dialog))
+            counts.push_back(dispatcher->FindWindow(IDC_AUTOSUBMIT_TOTAL)->GetLabel().utf8_string());
+        else
+            ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+        return int(wxID_CANCEL);
+    });
+    auto selectedBecomes = [list](const std::vector<long>& rows) {
+        return PumpUntil([&] { return list->SelectedRows() == rows; }, 10s);
+    };
+    ClickWithModifiers(RowScreenPoint(list, first, 20), wxMOD_NONE);
+    ASSERT_TRUE(selectedBecomes({first}));
+    ClickWithModifiers(RowScreenPoint(list, first + 2, 60), wxMOD_SHIFT);
+    const std::vector<long> range{first, first + 1, first + 2};
+    ASSERT_TRUE(selectedBecomes(range)) << ::testing::PrintToString(list->SelectedRows());
+
+    ASSERT_TRUE(PickFromContextMenu(list, first + 1, 0));  // "Auto Submit"
+    EXPECT_TRUE(PumpUntil([&] { return counts.size() == 1; }, 10s));
+    EXPECT_EQ(counts, std::vector<std::string>{"3"});
+    EXPECT_EQ(list->SelectedRows(), range);
+
+    ASSERT_TRUE(PickFromContextMenu(list, other, 0));
+    EXPECT_TRUE(PumpUntil([&] { return counts.size() == 2; }, 10s));
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{other});
+}
+
+// Find, Find Next and the toolbar's Up and Down scroll the row they select wholly into view.
+TEST_F(FernMainWindow, FindAndUpAndDownScrollTheSelectedRowWhollyIntoView)
+{
+    CHalvynView* list = SiteList();
+    UseBlankPages(list);
+    const long last = list->GetItemCount() - 1;
+    ASSERT_GT(last, 300);
+    auto scrollTo = [list](long row) {
+        list->EnsureVisible(row);
+        PumpPending();
+    };
+    scrollTo(0);
+    SendCommand(wxID_FIND);
+    wxFindReplaceDialog* dialog = list->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string name = list->RowSite(300)->szname;
+    wxFindDialogEvent find(wxEVT_FIND, dialog->GetId());
+    find.SetEventObject(dialog);
+    find.SetFindString(wxString::FromUTF8(name));
+    find.SetFlags(wxFR_DOWN | wxFR_MATCHCASE | wxFR_WHOLEWORD);
+    dialog->Send(find);
+    ASSERT_EQ(list->SelectedRows().size(), 1u);
+    const long found = list->SelectedRows().front();
+    EXPECT_LE(found, 300);
+    EXPECT_GT(found, list->GetCountPerPage());
+    EXPECT_TRUE(RowWhollyShown(list, found)) << found;
+
+    // Find Next from row 0, in a list scrolled to its end, finds the row again.
+    scrollTo(last);
+    list->SetRowSelected(found, false);
+    list->SetRowSelected(0, true);
+    SendCommand(ID_FERN_EDIT_FINDNEXT);
+    ASSERT_EQ(list->SelectedRows(), std::vector<long>{found});
+    EXPECT_TRUE(RowWhollyShown(list, found));
+
+    scrollTo(0);
+    const long lowest = list->GetTopItem() + list->GetCountPerPage() - 1;
+    list->SetRowSelected(found, false);
+    list->SetRowSelected(lowest, true);
+    for (int step = 1; step <= 3; ++step) {
+        SendCommand(ID_FERN_DOWN);
+        ASSERT_EQ(list->SelectedRows(), std::vector<long>{lowest + step});
+        EXPECT_TRUE(RowWhollyShown(list, lowest + step)) << step;
+    }
+    scrollTo(last);
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+    list->SetRowSelected(lowest + 3, false);
+    list->SetRowSelected(top, true);
+    SendCommand(ID_FERN_UP);
+    ASSERT_EQ(list->SelectedRows(), std::vector<long>{top - 1});
+    EXPECT_TRUE(RowWhollyShown(list, top - 1));
+}
+
+// Click a row, open Print Preview and close it, by Esc or by its Close button: Down moves the list's
+// selection again without another click.
+TEST_F(FernMainWindow, AfterPrintPreviewTheListTakesTheKeysAgain)
+{
+    CHalvynView* list = SiteList();
+    UseBlankPages(list);
+    Activate();
+    ClickWithModifiers(RowScreenPoint(list, 2, 20), wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([list] { return list->SelectedRows() == std::vector<long>{2}; }, 10s));
+    wxUIActionSimulator keys;
+    for (bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Close");
+        const long before = list->SelectedRows().front();
+        SendCommand(wxID_PREVIEW);
+        CListPreviewFrame* preview = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<CListPreviewFrame*>(top); shown && !shown->IsBeingDeleted())
+                preview = shown;
+        ASSERT_NE(preview, nullptr);
+        preview->Raise();
+        ASSERT_TRUE(PumpUntil([preview] { return preview->IsActive(); }, 10s));
+        if (byEscape)
+            keys.Char(WXK_ESCAPE);
+        else
+            preview->Close();
+        ASSERT_TRUE(PumpUntil([] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<CListPreviewFrame*>(top))
+                    return false;
+            return true;
+        }, 10s));
+        // The window manager gives the main window back its activation, as it does when a window it
+        // owns goes.
+        Activate();
+        keys.Char(WXK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return list->SelectedRows() == std::vector<long>{before + 1}; }, 10s))
+            << ::testing::PrintToString(list->SelectedRows());
+    }
 }
 
 // A start-up given up destroys the main window after its document manager: until the window is gone,

@@ -5,6 +5,8 @@
 #include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
 #include "quillmark/ui/DomainDlg.h"
+#include "quillmark/core/ProjectFile.h"
+#include "core/PropList.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -12,6 +14,8 @@
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -39,6 +43,24 @@ protected:
         return dialog.ShowModal();
     }
 
+    // Raises the dialog until it is the active window, so that real keys reach it.
+    static bool Activate(CDomainDlg& d)
+    {
+        d.Raise();
+        const bool active = PumpUntil([&d] { return d.IsActive(); }, std::chrono::seconds(10));
+        PumpPending();
+        EXPECT_TRUE(active);
+        return active;
+    }
+    // Waits until the keys given have ended the dialog; a dialog they leave open is ended here, with
+    // wxID_ABORT, so that no test waits for a user.
+    static void ExpectEndedByKeys(CDomainDlg& d)
+    {
+        const bool ended = PumpUntil([&d] { return !d.IsModal(); }, std::chrono::seconds(10));
+        EXPECT_TRUE(ended) << "the keys left the dialog open";
+        if (!ended)
+            d.EndModal(wxID_ABORT);
+    }
     static wxTextCtrl* Edit(CDomainDlg& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
     static wxChoice* List(CDomainDlg& d, int id) { return static_cast<wxChoice*>(d.FindWindow(id)); }
 };
@@ -147,32 +169,113 @@ TEST_F(DomainDlgTest, OverlongShortDescriptionWarnsAndKeepsTheDialogOpen)
     EXPECT_STREQ(g_appData.m_title, "Changed");
 }
 
-TEST_F(DomainDlgTest, EnterAndEscDoNothingAndCancelStoresNothing)
+// Real keys: Enter in a one-line edit is OK, Enter in the long description a new line, Esc is Cancel.
+TEST_F(DomainDlgTest, EnterInAOneLineEditIsOkAndEscIsCancel)
 {
-    CDomainDlg dialog(false, nullptr);
-    bool openAfterKeys = false;
-    const int result = Run(dialog, [&](CDomainDlg& d) {
-        Edit(d, CDomainDlg::IDC_TITLE)->ChangeValue("Not Kept");
-        Edit(d, CDomainDlg::IDC_TITLE)->SetFocus();
-        wxUIActionSimulator keys;
-        keys.Char(WXK_RETURN);
-        keys.Char(WXK_ESCAPE);
-        for (int key : {int(WXK_RETURN), int(WXK_ESCAPE), int(WXK_NUMPAD_ENTER)}) {
-            wxKeyEvent hook(wxEVT_CHAR_HOOK);
-            hook.m_keyCode = key;
-            hook.SetEventObject(&d);
-            d.GetEventHandler()->ProcessEvent(hook);
-        }
-        d.CallAfter([&d, &openAfterKeys] {
-            PumpPending();
-            openAfterKeys = d.IsModal();
-            // The close box ends it like Cancel.
-            d.Close();
+    wxUIActionSimulator keys;
+    {
+        CDomainDlg dialog(false, nullptr);
+        const int result = Run(dialog, [&](CDomainDlg& d) {
+            if (!Activate(d))
+                return PressButton(&d, wxID_CANCEL);
+            Edit(d, CDomainDlg::IDC_TITLE)->ChangeValue("Kept by Enter");
+            Edit(d, CDomainDlg::IDC_TITLE)->SetFocus();
+            keys.Char(WXK_RETURN);
+            ExpectEndedByKeys(d);
         });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_STREQ(g_appData.m_title, "Kept by Enter");
+    }
+    {
+        CDomainDlg dialog(false, nullptr);
+        bool openAfterEnter = false;
+        std::string description;
+        const int result = Run(dialog, [&](CDomainDlg& d) {
+            if (!Activate(d))
+                return PressButton(&d, wxID_CANCEL);
+            wxTextCtrl* longDescript = Edit(d, CDomainDlg::IDC_LONGDESCRIPT);
+            Edit(d, CDomainDlg::IDC_TITLE)->ChangeValue("Not Kept");
+            longDescript->SetFocus();
+            keys.Char('a');
+            keys.Char(WXK_RETURN);
+            keys.Char('b');
+            PumpUntil([&] { return longDescript->GetValue() == "a\nb"; }, std::chrono::seconds(10));
+            description = longDescript->GetValue().utf8_string();
+            openAfterEnter = d.IsModal();
+            keys.Char(WXK_ESCAPE);
+            ExpectEndedByKeys(d);
+        });
+        EXPECT_EQ(description, "a\nb");
+        EXPECT_TRUE(openAfterEnter);
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_STREQ(g_appData.m_title, "Kept by Enter");
+        EXPECT_STREQ(g_appData.m_longdescript, "");
+    }
+}
+
+// Each edit takes no more than its field stores, in bytes of UTF-8 and never part of a character:
+// what OK stores, and the project then saves and reads back, is what the edit shows.
+TEST_F(DomainDlgTest, ALongNameStopsAtItsFieldsWidth)
+{
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    CDomainDlg dialog(false, nullptr);
+    wxUIActionSimulator keys;
+    std::map<int, std::string> shown;
+    const int result = Run(dialog, [&](CDomainDlg& d) {
+        if (!Activate(d))
+            return PressButton(&d, wxID_CANCEL);
+        auto text = [&d](int id) { return Edit(d, id)->GetValue().utf8_string(); };
+        // Typed into a first name of 60 letters: three more fit (63 bytes), the rest is refused.
+        wxTextCtrl* first = Edit(d, CDomainDlg::IDC_FIRSTNAME);
+        first->ChangeValue(std::string(60, 'n'));
+        first->SetFocus();
+        first->SetInsertionPointEnd();
+        keys.Text("abcdef");
+        PumpUntil([&] { return text(CDomainDlg::IDC_FIRSTNAME).size() >= 63; }, std::chrono::seconds(10));
+        PumpPending();
+        EXPECT_EQ(text(CDomainDlg::IDC_FIRSTNAME), std::string(60, 'n') + "abc");
+
+        // Set or pasted texts of two- and three-byte characters stop before the character that would
+        // not fit whole.
+        Edit(d, CDomainDlg::IDC_LASTNAME)->ChangeValue(wxString::FromUTF8(repeat(e, 40)));
+        EXPECT_EQ(text(CDomainDlg::IDC_LASTNAME), repeat(e, 31));
+        Edit(d, CDomainDlg::IDC_TELEPHONE)->ChangeValue("+1 ");
+        Edit(d, CDomainDlg::IDC_TELEPHONE)->SetInsertionPointEnd();
+        Edit(d, CDomainDlg::IDC_TELEPHONE)->WriteText(wxString::FromUTF8(repeat(euro, 30)));
+        EXPECT_EQ(text(CDomainDlg::IDC_TELEPHONE), "+1 " + repeat(euro, 20));
+        Edit(d, CDomainDlg::IDC_KEYWORD)->ChangeValue(std::string(2000, 'k'));
+        EXPECT_EQ(text(CDomainDlg::IDC_KEYWORD), std::string(1023, 'k'));
+        Edit(d, CDomainDlg::IDC_LONGDESCRIPT)->ChangeValue(wxString::FromUTF8(repeat(euro, 1400)));
+        EXPECT_EQ(text(CDomainDlg::IDC_LONGDESCRIPT), repeat(euro, 1365));
+        for (int id : {int(CDomainDlg::IDC_FIRSTNAME), int(CDomainDlg::IDC_LASTNAME), int(CDomainDlg::IDC_TELEPHONE),
+                       int(CDomainDlg::IDC_KEYWORD), int(CDomainDlg::IDC_LONGDESCRIPT)})
+            shown[id] = text(id);
+        PressButton(&d, wxID_OK);
     });
-    EXPECT_TRUE(openAfterKeys);
-    EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_STREQ(g_appData.m_title, "Stored Title");
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_EQ(std::string(g_appData.m_firstname), shown[CDomainDlg::IDC_FIRSTNAME]);
+    EXPECT_EQ(std::string(g_appData.m_lastname), shown[CDomainDlg::IDC_LASTNAME]);
+    EXPECT_EQ(std::string(g_appData.m_telephone), shown[CDomainDlg::IDC_TELEPHONE]);
+    EXPECT_EQ(std::string(g_appData.m_keyword), shown[CDomainDlg::IDC_KEYWORD]);
+    EXPECT_EQ(std::string(g_appData.m_longdescript), shown[CDomainDlg::IDC_LONGDESCRIPT]);
+
+    // The saved project reads back the same texts.
+    unsigned char* saved = nullptr;
+    int length = 0;
+    ASSERT_EQ(SaveProjectData(&saved, &length), 0);
+    CopyField(g_appData.m_firstname, "");
+    CopyField(g_appData.m_telephone, "");
+    ASSERT_EQ(LoadProjectData(saved, length), 0);
+    PropBufferFree(saved);
+    EXPECT_EQ(std::string(g_appData.m_firstname), shown[CDomainDlg::IDC_FIRSTNAME]);
+    EXPECT_EQ(std::string(g_appData.m_telephone), shown[CDomainDlg::IDC_TELEPHONE]);
+    EXPECT_EQ(std::string(g_appData.m_lastname), shown[CDomainDlg::IDC_LASTNAME]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/FileDialogProbe.h"
+#include "tests/support/ListRowInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScreenPixels.h"
 
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -313,6 +315,44 @@ TEST_F(LinkListTest, AddAndEditThroughTheLinkDialog)
     list->OnEdit();
 }
 
+// The link dialog's edits take no more than the record's fields hold, in bytes of UTF-8 and never
+// part of a character: what OK stores is what the edits showed.
+TEST_F(LinkListTest, TheLinkDialogsEditsStopAtTheirFieldsWidths)
+{
+    UseLinks({{"http://old.test/", "Old"}});
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    std::map<int, std::string> shown;
+    SelectOnly({0});
+    {
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            dialog->CallAfter([&, dialog] {
+                auto edit = [dialog](int id) { return static_cast<wxTextCtrl*>(dialog->FindWindow(id)); };
+                edit(CAddLinkDlg::IDC_CONTACTNAME)->ChangeValue(wxString::FromUTF8(repeat(e, 40)));
+                edit(CAddLinkDlg::IDC_NOTE)->ChangeValue(wxString::FromUTF8(repeat(euro, 300)));
+                edit(CAddLinkDlg::IDC_EMAIL)->ChangeValue(std::string(100, 'm'));
+                for (int id : {int(CAddLinkDlg::IDC_CONTACTNAME), int(CAddLinkDlg::IDC_NOTE), int(CAddLinkDlg::IDC_EMAIL)})
+                    shown[id] = edit(id)->GetValue().utf8_string();
+                PressButton(dialog, wxID_OK);
+            });
+            return int(wxID_NONE);
+        });
+        list->OnEdit();
+    }
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_CONTACTNAME], repeat(e, 31));
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_NOTE], repeat(euro, 170));
+    EXPECT_EQ(shown[CAddLinkDlg::IDC_EMAIL], std::string(63, 'm'));
+    const LINKINFO* link = g_appData.m_arrLinks[0];
+    EXPECT_EQ(FieldText(link->m_contactname), shown[CAddLinkDlg::IDC_CONTACTNAME]);
+    EXPECT_EQ(FieldText(link->m_sznote), shown[CAddLinkDlg::IDC_NOTE]);
+    EXPECT_EQ(FieldText(link->m_email), shown[CAddLinkDlg::IDC_EMAIL]);
+}
+
 TEST_F(LinkListTest, DeleteAfterSortingRightClickAndTheRuleForRunningJobs)
 {
     UseLinks({{"http://c.test/"}, {"http://a.test/"}, {"http://d.test/"}, {"http://b.test/"}});
@@ -321,10 +361,13 @@ TEST_F(LinkListTest, DeleteAfterSortingRightClickAndTheRuleForRunningJobs)
     // The array keeps its order.
     EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{"http://c.test/", "http://a.test/", "http://d.test/", "http://b.test/"}));
 
-    // A right-click with rows 0 and 1 selected on row 3: row 0 loses its selection, row 3 joins.
+    // A right-click with rows 0 and 1 selected: on row 1 both stay selected; on row 3, row 3 alone.
     SelectOnly({0, 1});
+    list->PrepareContextMenu(1);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{0, 1}));
     list->PrepareContextMenu(3);
-    EXPECT_EQ(list->SelectedRows(), (std::vector<long>{1, 3}));
+    EXPECT_EQ(list->SelectedRows(), std::vector<long>{3});
+    SelectOnly({1, 3});
 
     // While a link job runs, Delete and Cut are refused.
     StartLinkJob();
@@ -488,6 +531,37 @@ TEST_F(LinkListTest, ShiftClickSelectsFromTheRowClickedLastAndDeleteTakesThatRan
 
     SendCommand(ID_LINK_DELETE);
     EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[3].url, links[4].url, links[5].url}));
+}
+
+// Click a row, Shift+click the row two below, right-click the middle one and choose "Delete": the three
+// links go and the other two stay. A right-click on a row outside the selection deletes that row alone.
+TEST_F(LinkListTest, RightClickInsideASelectionAndDeleteTakeAllOfIt)
+{
+    engine_test::FixtureServer server;
+    std::vector<TestLink> links;
+    for (int i = 0; i < 5; ++i)
+        links.emplace_back(server.Url("/form/" + std::to_string(i)));
+    UseLinks(links);
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    auto selectedBecomes = [&](const std::vector<long>& rows) {
+        return PumpUntil([&] { return list->SelectedRows() == rows; }, std::chrono::seconds(10));
+    };
+
+    ClickWithModifiers(RowScreenPoint(list, 1, 20), wxMOD_NONE);
+    ASSERT_TRUE(selectedBecomes({1}));
+    ClickWithModifiers(RowScreenPoint(list, 3, 60), wxMOD_SHIFT);
+    ASSERT_TRUE(selectedBecomes({1, 2, 3})) << ::testing::PrintToString(list->SelectedRows());
+    ASSERT_TRUE(PickFromContextMenu(list, 2, 2));  // "Delete"
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(ArrayUrls(), (std::vector<std::string>{links[0].url, links[4].url}));
+
+    // Row 1 now shows the last link; row 0 is selected.
+    list->SetRowSelected(0, true);
+    ASSERT_TRUE(PickFromContextMenu(list, 1, 2));
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(ArrayUrls(), std::vector<std::string>{links[0].url});
 }
 
 // "Open in new window" chosen from the real context menu: the page opens in a new tab and the link list

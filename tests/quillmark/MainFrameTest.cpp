@@ -383,6 +383,60 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
     EXPECT_EQ(settings[1].value, "http://127.0.0.1:3128");
 }
 
+// Real keys in the About box: it starts on OK, so Enter closes it and opens nothing; a link the
+// keyboard moves onto opens through the program's opener.
+TEST_F(MainWindow, AboutBoxStartsOnOkAndItsLinksOpenThroughTheOpener)
+{
+    using namespace std::chrono_literals;
+    RecordedOpens().clear();
+    struct Step {
+        std::vector<int> keys;
+        std::vector<std::string> opened;
+    };
+    const Step steps[] = {
+        {{WXK_RETURN}, {}},
+        // Shift+Tab from OK is the support address; Enter opens it, Esc then closes the box.
+        {{-WXK_TAB, WXK_RETURN, WXK_ESCAPE}, {std::string("mailto:") + CAboutDlg::kSupportEmail}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys.size());
+        RecordedOpens().clear();
+        bool closedByKeys = false;
+        std::string focusedFirst;
+        DialogAnswerer answers([&](wxDialog* dialog) {
+            if (!dynamic_cast<CAboutDlg*>(dialog)) {
+                ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+                return int(wxID_CANCEL);
+            }
+            dialog->CallAfter([&, dialog] {
+                dialog->Raise();
+                if (PumpUntil([dialog] { return dialog->IsActive(); }, 10s)) {
+                    PumpPending();
+                    wxWindow* focus = wxWindow::FindFocus();
+                    focusedFirst = focus ? focus->GetLabel().utf8_string() : std::string();
+                    wxUIActionSimulator keys;
+                    for (int key : step.keys) {
+                        if (key < 0)
+                            keys.Char(-key, wxMOD_SHIFT);
+                        else
+                            keys.Char(key);
+                        PumpPending();
+                    }
+                    closedByKeys = PumpUntil([dialog] { return !dialog->IsModal(); }, 10s);
+                }
+                // Never left waiting for a user.
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            });
+            return int(wxID_NONE);
+        });
+        SendCommand(wxID_ABOUT);
+        EXPECT_EQ(focusedFirst, "OK");
+        EXPECT_TRUE(closedByKeys);
+        EXPECT_EQ(RecordedOpens(), step.opened);
+    }
+}
+
 }  // namespace
 
 // The message pane shows "Ready" again once a menu has closed or the pointer has left a toolbar

@@ -2,15 +2,18 @@
 
 #include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
+#include "tests/support/ListRowInput.h"
 #include "tests/support/RealInput.h"
 
 #include "quillmark/core/AppData.h"
+#include "core/AutoSubmitDlg.h"
 #include "core/TextUtil.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
 #include "ui/CellComboBox.h"
+#include "ui/ListPrinter.h"
 
 #include <wx/fdrepdlg.h>
 #include <wx/uiaction.h>
@@ -271,26 +274,29 @@ TEST_F(SiteListTest, SelectAllAndInvertSelection)
     EXPECT_EQ(list->GetSelectedItemCount(), 0);
 }
 
-TEST_F(SiteListTest, RightClickMovesOnlyTheFirstSelectedRowAndPicksTheMenu)
+TEST_F(SiteListTest, RightClickKeepsTheSelectionItHitsAndPicksTheMenu)
 {
-    // Rows 0 ("Aardvark", SEMI), 1 and 2 (AUTO) selected; a right-click on row 10.
+    // Rows 0 ("Aardvark", SEMI), 1 and 2 (AUTO) selected: a right-click on any of them keeps all three.
     ASSERT_EQ(list->RowSite(0)->nmethod, SUBMIT_MANUAL);
     SelectOnly({0, 1, 2});
-    EXPECT_EQ(list->PrepareContextMenu(10), CQuillmarkView::MENU_AUTO);
-    EXPECT_EQ(Selected(), (std::vector<long>{1, 2, 10}));
+    EXPECT_EQ(list->PrepareContextMenu(1), CQuillmarkView::MENU_AUTO);
+    EXPECT_EQ(Selected(), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(list->PrepareContextMenu(0), CQuillmarkView::MENU_AUTO);
+    EXPECT_EQ(Selected(), (std::vector<long>{0, 1, 2}));
+    // Beside the rows, the selection stays as it is.
+    EXPECT_EQ(list->PrepareContextMenu(-1), CQuillmarkView::MENU_AUTO);
+    EXPECT_EQ(Selected(), (std::vector<long>{0, 1, 2}));
 
-    // Manual sites only: the menu without "Auto Submit".
+    // On a row outside the selection: that row alone, and the menu that fits it.
     std::vector<long> semi;
     for (long row = 0; row < list->GetItemCount() && semi.size() < 3; ++row)
         if (list->RowSite(row)->nmethod == SUBMIT_MANUAL)
             semi.push_back(row);
-    SelectOnly({semi[0], semi[1]});
+    SelectOnly({1, semi[1]});
     EXPECT_EQ(list->PrepareContextMenu(semi[2]), CQuillmarkView::MENU_SEMI);
-    EXPECT_EQ(Selected(), (std::vector<long>{semi[1], semi[2]}));
-
-    // A click on no row deselects the first selected row only.
-    EXPECT_EQ(list->PrepareContextMenu(-1), CQuillmarkView::MENU_SEMI);
     EXPECT_EQ(Selected(), std::vector<long>{semi[2]});
+    EXPECT_EQ(list->PrepareContextMenu(2), CQuillmarkView::MENU_AUTO);
+    EXPECT_EQ(Selected(), std::vector<long>{2});
 }
 
 TEST_F(SiteListTest, AutoSubmitOfManualSitesShowsNoDialogButRefreshesStates)
@@ -399,6 +405,164 @@ TEST_F(SiteListTest, ShiftClickSelectsFromTheRowClickedLast)
         if (list->GetStateEditor()->IsShown())
             list->GetStateEditor()->Hide();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The number of sites the dispatcher was given, for each "Auto Submit" (the dispatcher is not run).
+class DispatcherCounts {
+public:
+    DispatcherCounts()
+        : m_answers([this](wxDialog* dialog) {
+              if (auto* dispatcher = dynamic_cast<CAutoSubmitDlg*>(dialog))
+                  counts.push_back(dispatcher->FindWindow(IDC_AUTOSUBMIT_TOTAL)->GetLabel().utf8_string());
+              else
+                  ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+              return int(wxID_CANCEL);
+          })
+    {
+    }
+    std::vector<std::string> counts;
+
+private:
+    DialogAnswerer m_answers;
+};
+
+// Click a row, Shift+click the row two below, right-click the middle one and choose "Auto Submit": the
+// dispatcher gets all three sites. A right-click on a row outside the selection submits that row alone.
+TEST_F(SiteListTest, RightClickInsideASelectionSubmitsAllOfIt)
+{
+    auto automatic = [this](long row) { return list->RowSite(row)->nmethod != SUBMIT_MANUAL; };
+    long first = -1;
+    for (long row = 1; row + 2 < list->GetItemCount() && first == -1; ++row)
+        if (automatic(row) && automatic(row + 1) && automatic(row + 2))
+            first = row;
+    ASSERT_NE(first, -1);
+    long other = first + 3;
+    while (other < list->GetItemCount() && !automatic(other))
+        ++other;
+    ASSERT_LT(other, list->GetCountPerPage()) << "the rows must be in view together";
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+
+    DispatcherCounts dispatcher;
+    ClickWithModifiers(RowScreenPoint(list, first, 20), wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{first}; }, std::chrono::seconds(10)));
+    ClickWithModifiers(RowScreenPoint(list, first + 2, 60), wxMOD_SHIFT);
+    const std::vector<long> range{first, first + 1, first + 2};
+    ASSERT_TRUE(PumpUntil([&] { return Selected() == range; }, std::chrono::seconds(10)));
+
+    ASSERT_TRUE(PickFromContextMenu(list, first + 1, 0));  // "Auto Submit"
+    EXPECT_TRUE(PumpUntil([&] { return dispatcher.counts.size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(dispatcher.counts, std::vector<std::string>{"3"});
+    EXPECT_EQ(Selected(), range);
+
+    ASSERT_TRUE(PickFromContextMenu(list, other, 0));
+    EXPECT_TRUE(PumpUntil([&] { return dispatcher.counts.size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(dispatcher.counts, (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(Selected(), std::vector<long>{other});
+}
+
+// Find, Find Next and the toolbar's Up and Down scroll the row they select wholly into view, from a
+// list scrolled to its top or to its end.
+TEST_F(SiteListTest, FindAndUpAndDownScrollTheSelectedRowWhollyIntoView)
+{
+    const long last = list->GetItemCount() - 1;
+    auto scrollTo = [this](long row) {
+        list->EnsureVisible(row);
+        PumpPending();
+    };
+    scrollTo(0);
+    ASSERT_EQ(list->GetTopItem(), 0);
+
+    SendCommand(wxID_FIND);
+    wxFindReplaceDialog* dialog = list->GetFindDialog();
+    ASSERT_NE(dialog, nullptr);
+    wxFindDialogEvent find(wxEVT_FIND, dialog->GetId());
+    find.SetEventObject(dialog);
+    find.SetFindString("google");
+    find.SetFlags(wxFR_DOWN);
+    dialog->Send(find);
+    ASSERT_EQ(Selected().size(), 1u);
+    const long found = Selected().front();
+    EXPECT_GT(found, list->GetCountPerPage());  // the row was out of sight
+    EXPECT_TRUE(RowWhollyShown(list, found)) << found;
+
+    scrollTo(0);
+    SendCommand(ID_EDIT_FINDNEXT);
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_GT(Selected().front(), found);
+    EXPECT_TRUE(RowWhollyShown(list, Selected().front())) << Selected().front();
+
+    // Down from the lowest row in view (the next is cut off or hidden), Up from the top row of a list
+    // scrolled to its end.
+    scrollTo(0);
+    const long lowest = list->GetTopItem() + list->GetCountPerPage() - 1;
+    SelectOnly({lowest});
+    for (int step = 1; step <= 3; ++step) {
+        SendCommand(ID_DOWN);
+        ASSERT_EQ(Selected(), std::vector<long>{lowest + step});
+        EXPECT_TRUE(RowWhollyShown(list, lowest + step)) << step;
+    }
+    scrollTo(last);
+    const long top = list->GetTopItem();
+    ASSERT_GT(top, 0);
+    SelectOnly({top});
+    SendCommand(ID_UP);
+    ASSERT_EQ(Selected(), std::vector<long>{top - 1});
+    EXPECT_TRUE(RowWhollyShown(list, top - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Click a row, open Print Preview and close it, by Esc or by its Close button: the keys go to the list
+// again, Down moving the selection and Ctrl+F opening the find dialog, without another click.
+TEST_F(SiteListTest, AfterPrintPreviewTheListTakesTheKeysAgain)
+{
+    Frame()->Raise();
+    ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+    PumpPending();
+    ClickWithModifiers(RowScreenPoint(list, 2, 20), wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{2}; }, std::chrono::seconds(10)));
+    wxUIActionSimulator keys;
+
+    for (bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Close");
+        const long before = Selected().front();
+        SendCommand(wxID_PREVIEW);
+        CListPreviewFrame* preview = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<CListPreviewFrame*>(top); shown && !shown->IsBeingDeleted())
+                preview = shown;
+        ASSERT_NE(preview, nullptr);
+        preview->Raise();
+        ASSERT_TRUE(PumpUntil([preview] { return preview->IsActive(); }, std::chrono::seconds(10)));
+        if (byEscape)
+            keys.Char(WXK_ESCAPE);
+        else
+            preview->Close();
+        ASSERT_TRUE(PumpUntil([] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (dynamic_cast<CListPreviewFrame*>(top))
+                    return false;
+            return true;
+        }, std::chrono::seconds(10)));
+        // The window manager gives the main window back its activation, as it does when a window it
+        // owns goes.
+        Frame()->Raise();
+        ASSERT_TRUE(PumpUntil([] { return Frame()->IsActive(); }, std::chrono::seconds(10)));
+        keys.Char(WXK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return Selected() == std::vector<long>{before + 1}; }, std::chrono::seconds(10)))
+            << ::testing::PrintToString(Selected());
+    }
+
+    keys.Char('F', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return list->GetFindDialog() != nullptr; }, std::chrono::seconds(10)));
 }
 
 }  // namespace
