@@ -23,7 +23,6 @@
 #include "platform/NotifyTarget.h"
 #include "res/QuillmarkImages.h"
 
-#include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
