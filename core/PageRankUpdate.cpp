@@ -80,12 +80,14 @@ void CPageRankUpdate::Join()
         m_worker.join();
 }
 
-bool CPageRankUpdate::TakeRank(void* record)
+bool CPageRankUpdate::TakeRank(void* record, bool* changed)
 {
     std::lock_guard<std::mutex> lock(m_foundMutex);
     auto it = m_found.find(record);
     if (it == m_found.end())
         return false;
+    if (changed)
+        *changed = *it->second.field != it->second.rank;
     *it->second.field = it->second.rank;
     m_found.erase(it);
     return true;

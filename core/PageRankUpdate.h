@@ -67,8 +67,8 @@ public:
     bool IsRunning() const { return m_running.load() != 0; }
 
     // UI thread: writes the rank found for the record into it, once; false when there is none (taken
-    // already, or dropped by Stop).
-    bool TakeRank(void* record);
+    // already, or dropped by Stop). *changed tells whether the record held another rank before.
+    bool TakeRank(void* record, bool* changed = nullptr);
 
 private:
     struct Found {

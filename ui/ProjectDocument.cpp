@@ -50,14 +50,19 @@ void CProjectDocument::RememberFile(const std::string& path)
     CopyField(field.data(), field.size(), path);
 }
 
-bool CProjectDocument::OnSaveModified()
+int CProjectDocument::AskSaveModified()
 {
     if (!IsModified())
-        return true;
+        return wxNO;
     wxWindow* window = GetProjectWindow();
-    const int answer = wxMessageBox(wxString::Format("Do you want to save changes to %s?", GetUserReadableName()),
-                                    wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxCANCEL | wxICON_QUESTION,
-                                    window && window->IsShown() ? window : nullptr);
+    return wxMessageBox(wxString::Format("Do you want to save changes to %s?", GetUserReadableName()),
+                        wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxCANCEL | wxICON_QUESTION,
+                        window && window->IsShown() ? window : nullptr);
+}
+
+bool CProjectDocument::OnSaveModified()
+{
+    const int answer = AskSaveModified();
     if (answer == wxYES)
         return Save();
     return answer == wxNO;

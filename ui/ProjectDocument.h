@@ -53,6 +53,9 @@ public:
     // Asks whether to save a modified project: Yes saves, No goes on with the project still marked
     // modified (a New or Open that is then cancelled leaves it as it was), Cancel stops.
     bool OnSaveModified() override;
+    // The question alone: wxYES, wxNO or wxCANCEL; wxNO, without a question, for a project with no
+    // change. The exit asks it before anything stops, and saves only once the work has come to rest.
+    int AskSaveModified();
     // The views are told of every change of the file's name, and they show the title in the main window.
     void OnChangeFilename(bool notifyViews) override;
     // The document title; the main window shows it.

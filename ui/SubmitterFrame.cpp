@@ -10,6 +10,7 @@
 #include "platform/NotifyTarget.h"
 #include "res/QuillmarkImages.h"
 #include "ui/InternetOptionDlg.h"
+#include "ui/ProjectDocument.h"
 #include "ui/ReportFileFilter.h"
 #include "ui/SaveTarget.h"
 
@@ -617,9 +618,13 @@ void CSubmitterFrame::OnRankNotice(uint32_t message, void* record, intptr_t inde
         return;
     }
     // The rank is written here, on the UI thread; a site of a project that has since been replaced has
-    // none waiting and is not touched.
-    if (message == WM_ROW_UPDATED && record && RankUpdate().TakeRank(record))
-        OnRankTaken(record, static_cast<long>(index));
+    // none waiting and is not touched. A rank that differs from the stored one is a change to save.
+    bool changed = false;
+    if (message != WM_ROW_UPDATED || !record || !RankUpdate().TakeRank(record, &changed))
+        return;
+    if (changed)
+        MarkProjectModified();
+    OnRankTaken(record, static_cast<long>(index));
 }
 
 void CSubmitterFrame::OnInternetOption(wxCommandEvent&)
@@ -694,14 +699,19 @@ void CSubmitterFrame::StopTimers()
 
 void CSubmitterFrame::OnCloseWindow(wxCloseEvent& event)
 {
-    // Every background job is told to stop before the project is saved or given up.
-    g_eventStop.Set();
-    wxDocument* doc = GetProjectDocument();
-    if (doc && event.CanVeto() && !doc->OnSaveModified()) {
+    // Nothing stops before the save question is answered: Cancel leaves every job running.
+    auto* doc = dynamic_cast<CProjectDocument*>(GetProjectDocument());
+    const int answer = doc && event.CanVeto() ? doc->AskSaveModified() : wxNO;
+    if (answer == wxCANCEL) {
         event.Veto();
         return;
     }
+    // The exit goes ahead: every background job ends first, so that a save holds all it wrote.
     BringBackgroundWorkToRest();
+    if (answer == wxYES && !doc->Save()) {
+        event.Veto();
+        return;
+    }
     StopTimers();
     if (doc)
         doc->Modify(false);  // answered above; the document manager must not ask again

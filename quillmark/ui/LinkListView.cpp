@@ -570,12 +570,20 @@ void CLinkListView::OnLinkFound(LINKINFO* link)
             if (*it && RowOfRecord(*it) == -1)
                 found.push_back(*it);
     }
+    if (found.empty())
+        return;
     AppendRecords(found);
+    // Links the job added to the project are saved with it; exit asks.
+    MarkModified();
 }
 
 void CLinkListView::OnRowUpdated(LINKINFO* link, long)
 {
     // The rows hold only records of the project (the list goes before a project's records do): a
-    // record without a row is not touched.
-    RefreshRow(RowOfRecord(link));
+    // record without a row is not touched. The job changed the record: a change to save.
+    const long row = RowOfRecord(link);
+    if (row == -1)
+        return;
+    RefreshRow(row);
+    MarkModified();
 }

@@ -88,7 +88,7 @@ public:
     // A link job appended found links to the link array, link the first of them: each gets a row, in
     // one step for all. Or a job changed a record's rank, e-mail or IP address: the row that shows the
     // record is drawn again, found by the record wherever sorting moved it (index is where the record
-    // was in the array).
+    // was in the array). Either marks the project modified; a record of no row changes nothing.
     void OnLinkFound(LINKINFO* link);
     void OnRowUpdated(LINKINFO* link, long index);
 

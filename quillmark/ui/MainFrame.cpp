@@ -23,7 +23,6 @@
 #include "platform/NotifyTarget.h"
 #include "res/QuillmarkImages.h"
 
-#include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -394,15 +393,37 @@ void CMainFrame::OnJobTimerTick(int timer)
         return;
 
     m_jobProgress->SetValue(0);
-    if (!g_eventStop.IsSet()) {
+    const bool canceled = g_eventStop.IsSet();
+    if (!canceled) {
         for (wxTimer& t : m_jobTimers)
             t.Stop();
-        ShowMessage(texts.complete);
     } else {
         m_jobTimers[timer - TIMER_SEARCH_LINKS].Stop();
-        ShowMessage(texts.canceled);
     }
+    // One outcome, one message, with the status bar already back: a links report that could not be
+    // written or opened says so instead of the end message.
     SetStatusText("Ready", 0);
+    if (FinishLinksReports())
+        ShowMessage(canceled ? texts.canceled : texts.complete);
+}
+
+bool CMainFrame::FinishLinksReports()
+{
+    std::vector<LinksReportOutcome> outcomes;
+    {
+        std::lock_guard<std::mutex> lock(m_reportOutcomes->mutex);
+        outcomes.swap(m_reportOutcomes->ended);
+    }
+    bool fine = true;
+    for (const LinksReportOutcome& outcome : outcomes) {
+        if (!outcome.written) {
+            ShowMessage("Create file error!");
+            fine = false;
+        } else if (!OpenReportFile(outcome.path)) {
+            fine = false;  // it said where the report was saved
+        }
+    }
+    return fine;
 }
 
 // ---- The link jobs ----
@@ -427,7 +448,8 @@ void CMainFrame::OnLinkJobCommand(wxCommandEvent& event)
 
 void CMainFrame::StartLinkSearch()
 {
-    MarkProjectModified();
+    // The project is marked modified when the list takes the links found (a search that finds none
+    // changes nothing).
     g_eventStop.Reset();
     // Each search counts itself; the counter is never reset, so other running jobs stay counted.
     for (int engine : {LINKSEARCH_GOOGLE, LINKSEARCH_YAHOO}) {
@@ -455,15 +477,13 @@ void CMainFrame::StartLinkChecks(int command)
 void CMainFrame::StartLinksReport(const std::string& path)
 {
     g_eventStop.Reset();
-    // The worker hands the report over; it is opened, or its failure told, from the event loop.
-    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl), [](const std::string& report, bool written) {
-        wxTheApp->CallAfter([report, written] {
-            if (written)
-                OpenReportFile(report);
-            else
-                ShowMessage("Create file error!");
-        });
-    });
+    // The worker hands the report over before it uncounts itself; the job timer that sees the jobs
+    // ended opens it, or tells its failure (FinishLinksReports).
+    CLinkWorkers::StartLinksReport(path, FieldText(g_appData.m_szurl),
+                                   [outcomes = m_reportOutcomes](const std::string& report, bool written) {
+                                       std::lock_guard<std::mutex> lock(outcomes->mutex);
+                                       outcomes->ended.push_back({report, written});
+                                   });
     StartJobTimer(TIMER_LINKS_REPORT);
 }
 

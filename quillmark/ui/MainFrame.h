@@ -4,6 +4,8 @@
 #include "ui/SubmitterFrame.h"
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,18 @@ private:
     void OnViewItem(wxCommandEvent& event);
     void OnLinkJobCommand(wxCommandEvent& event);
     void OnLinkJobMessage(uint32_t message, void* record, intptr_t index);
+    // The links reports that ended since: each opened, or its failure told. False when one failed.
+    bool FinishLinksReports();
+
+    struct LinksReportOutcome {
+        std::string path;
+        bool written;
+    };
+    // Filled by the report workers, which may outlive the window; emptied by the job timer.
+    struct LinksReportOutcomes {
+        std::mutex mutex;
+        std::vector<LinksReportOutcome> ended;
+    };
 
     wxWindow* m_leftHost = nullptr;
     wxStaticText* m_statusText = nullptr;
@@ -93,4 +107,5 @@ private:
     std::chrono::milliseconds m_jobPeriods[3];
     wxWeakRef<CCalculatorDlg> m_calculator;
     uint32_t m_linkNotifyId = 0;
+    std::shared_ptr<LinksReportOutcomes> m_reportOutcomes = std::make_shared<LinksReportOutcomes>();
 };

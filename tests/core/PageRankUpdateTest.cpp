@@ -110,6 +110,7 @@ TEST_F(PageRankUpdateTest, RanksFoundAreWrittenOnlyWhenTakenAndFailedQueriesKeep
         {"http://broken.example.test/", 5, false, 5},       // the answer broke off
         {"http://rank-0.example.test/", 3, true, 0},        // a rank of 0 is a rank
         {"no address", 7, false, 7},                        // no host: nothing is asked
+        {"http://rank-5.example.test/", 5, true, 5},        // found, and the same as stored
     };
     for (const Case& c : cases)
         Add(c.address, c.stored);
@@ -133,8 +134,12 @@ TEST_F(PageRankUpdateTest, RanksFoundAreWrittenOnlyWhenTakenAndFailedQueriesKeep
             expected.push_back({m_records[i], i});
     }
     EXPECT_EQ(rows, expected);
+    // Taking tells whether the record's rank changed: only then is the project changed.
     for (const auto& row : rows) {
-        EXPECT_TRUE(m_update.TakeRank(row.first));
+        const Case& c = cases[row.second == 0 ? 0 : row.second - 1];
+        bool changed = !(c.stored != c.after);
+        EXPECT_TRUE(m_update.TakeRank(row.first, &changed));
+        EXPECT_EQ(changed, c.stored != c.after) << c.address;
         EXPECT_FALSE(m_update.TakeRank(row.first));  // once
     }
     for (size_t i = 0; i < m_records.size(); ++i) {
@@ -145,7 +150,7 @@ TEST_F(PageRankUpdateTest, RanksFoundAreWrittenOnlyWhenTakenAndFailedQueriesKeep
 
     // The host alone is asked, once per site with one.
     const std::vector<std::string> queries = m_service.Queries();
-    ASSERT_EQ(queries.size(), 4u);
+    ASSERT_EQ(queries.size(), 5u);
     EXPECT_EQ(queries[0], "info:rank-6.example.test");
 }
 

@@ -1,6 +1,8 @@
 #include "tests/ferncliff/FernAppHarness.h"
 
+#include "core/MessageBox.h"
 #include "core/Rc4.h"
+#include "core/StopEvent.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
 #include "ferncliff/ui/DlgPad.h"
@@ -563,6 +565,98 @@ TEST_F(Ferncliff, PageRankUpdateAgainstALoopbackService)
     for (long row = 0; row < SiteList()->GetItemCount(); ++row)
         EXPECT_EQ(SiteList()->GetItemText(row, CHalvynView::COL_RANK), wxString::Format("%d", SiteList()->RowSite(row)->rank));
     ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, ""));
+}
+
+// The ranks an update writes are a change to save: Save is enabled, closing the window asks, and
+// "Yes" there keeps them for the next start.
+TEST_F(Ferncliff, RanksOfAnUpdateAreSavedThroughTheExitQuestion)
+{
+    RankService service;
+    service.SetAnswer(RankService::Answer::Rank4);
+    StartNewProject();
+    ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+    for (PADSITE* site : g_padData.m_arrSites)
+        site->rank = 0;
+    SaveProjectAs(TestFolder() + "/saved-ranks.PAD");
+    ASSERT_FALSE(Doc()->IsModified());
+    ASSERT_FALSE(IsCommandEnabled(wxID_SAVE));
+
+    SendCommand(ID_FERN_PAGERANK_START);
+    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    PumpPending();
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(IsCommandEnabled(wxID_SAVE));
+    std::vector<std::string> asked;
+    ASSERT_TRUE(CloseMainWindow(wxID_YES, &asked));
+    EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+
+    BeginNewRun(false);
+    DialogAnswerer none(nullptr);  // no dialog may open
+    ASSERT_TRUE(StartProgram());
+    EXPECT_FALSE(Doc()->IsModified());
+    ASSERT_EQ(g_padData.m_arrSites.size(), 596u);
+    for (PADSITE* site : g_padData.m_arrSites)
+        ASSERT_EQ(site->rank, 4) << site->szname;
+}
+
+// Cancel at the save question of a closing window is a choice to stay: the page-rank update goes on to
+// its end. No and Yes let the window close: the update stops at once, and Yes saves the ranks taken.
+TEST_F(Ferncliff, CancelAtTheExitQuestionLeavesThePageRankUpdateRunning)
+{
+    RankService service;
+    // The first site's rank is found (a change to save), the second's answer is held.
+    const auto startHeldUpdate = [&service](const std::string& path) {
+        StartNewProject();
+        ASSERT_TRUE(SetPageRankEndpoint(kPadSettingsKey, service.Url()));
+        service.SetAnswer(RankService::Answer::ByHost);
+        CopyField(g_padData.m_arrSites[0]->szurl, "http://rank-4.example.test/");
+        g_padData.m_arrSites[0]->rank = 0;
+        CopyField(g_padData.m_arrSites[1]->szurl, "http://stall.example.test/");
+        SaveProjectAs(path);
+        ASSERT_FALSE(Doc()->IsModified());
+        const int held = service.Held();
+        SendCommand(ID_FERN_PAGERANK_START);
+        ASSERT_TRUE(service.WaitForHeld(held + 1));
+        ASSERT_TRUE(PumpUntil([] { return Doc()->IsModified(); }));
+    };
+
+    startHeldUpdate(TestFolder() + "/stay.PAD");
+    std::vector<std::string> asked;
+    EXPECT_FALSE(CloseMainWindow(wxID_CANCEL, &asked));
+    EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_FALSE(g_eventStop.IsSet());
+    EXPECT_EQ(g_bRankUpdating.load(), 1);
+    // The held answer ends; the update goes on through every other site.
+    service.SetAnswer(RankService::Answer::Rank4);
+    service.Release();
+    ASSERT_TRUE(PumpUntil([] { return g_bRankUpdating.load() == 0; }, std::chrono::seconds(120)));
+    PumpPending();
+    EXPECT_EQ(service.Queries().size(), 596u);
+    EXPECT_EQ(g_padData.m_arrSites.back()->rank, 4);
+    ASSERT_TRUE(QuitProgram());
+
+    for (int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        const size_t queried = service.Queries().size();
+        startHeldUpdate(TestFolder() + (answer == wxID_YES ? "/closed-yes.PAD" : "/closed-no.PAD"));
+        const std::string firstName = g_padData.m_arrSites[0]->szname;
+        ASSERT_TRUE(CloseMainWindow(answer, &asked));
+        EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+        // The window went with the update stopped, while the service still held its answer.
+        EXPECT_EQ(g_bRankUpdating.load(), 0);
+        EXPECT_EQ(service.HeldToTheEnd(), 0);
+        EXPECT_EQ(service.Queries().size(), queried + 2);
+
+        BeginNewRun(false);
+        DialogAnswerer none(nullptr);
+        ASSERT_TRUE(StartProgram());
+        const long row = RowOf(firstName);
+        ASSERT_NE(row, -1);
+        EXPECT_EQ(SiteList()->RowSite(row)->rank, answer == wxID_YES ? 4 : 0);
+        ASSERT_TRUE(QuitProgram());
+        service.Release();
+    }
 }
 
 // Stop, New, Open and Exit return at once while the rank service holds its answer, whether it never

@@ -477,7 +477,7 @@ TEST_F(QuillmarkRun, OpenReplacesTheProjectAndCancelledCloseKeepsTheWindow)
     EXPECT_FALSE(Doc()->IsModified());
 
     // Closing with unsaved changes and cancelling the save question leaves the program running, with
-    // every background job told to stop.
+    // no background job told to stop: the user chose to stay.
     Doc()->Modify(true);
     g_eventStop.Reset();
     {
@@ -487,7 +487,7 @@ TEST_F(QuillmarkRun, OpenReplacesTheProjectAndCancelledCloseKeepsTheWindow)
     }
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsShown());
-    EXPECT_TRUE(g_eventStop.IsSet());
+    EXPECT_FALSE(g_eventStop.IsSet());
     EXPECT_TRUE(Doc()->IsModified());
 }
 

@@ -4,12 +4,15 @@
 #include "tests/quillmark/AppHarness.h"
 
 #include "quillmark/core/AppData.h"
+#include "core/MessageBox.h"
+#include "core/StopEvent.h"
 #include "core/TextUtil.h"
 #include "core/WebQueries.h"
 #include "quillmark/core/QuillmarkQueries.h"
 #include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RankService.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/DomainDlg.h"
 #include "quillmark/ui/ItemView.h"
@@ -115,7 +118,10 @@ private:
 
 class LinkJobs : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { StartWithServices(); }
+
+    // A first run of the program, its link services and rank service on the loopback server.
+    void StartWithServices()
     {
         BeginNewRun(true);
         ASSERT_TRUE(StartWithDefaultDetails());
@@ -145,6 +151,31 @@ protected:
     std::string Cell(long row, int col) { return LinkList()->GetItemText(row, col).utf8_string(); }
 
     bool MessageShown() { return !RecordedMessages().empty(); }
+
+    // The project saved under the name in the test folder: nothing left to save.
+    void SaveProject(const std::string& name)
+    {
+        ASSERT_TRUE(Doc()->SaveAsPath(wxString::FromUTF8(TestFolder() + "/" + name)));
+        ASSERT_FALSE(Doc()->IsModified());
+        ASSERT_FALSE(IsCommandEnabled(wxID_SAVE));
+    }
+
+    // The first twenty sites keep a site-rank run short.
+    void KeepTwentySites()
+    {
+        for (size_t i = 20; i < g_appData.m_arrEngines.size(); ++i)
+            std::free(g_appData.m_arrEngines[i]);
+        g_appData.m_arrEngines.resize(20);
+        Frame()->GetItemView()->RecreateTabs();
+        ASSERT_EQ(SiteList()->GetItemCount(), 20);
+    }
+
+    static int CountLinksRanked(int rank)
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        return static_cast<int>(std::count_if(g_appData.m_arrLinks.begin(), g_appData.m_arrLinks.end(),
+                                              [rank](const LINKINFO* link) { return link->m_pagerank == rank; }));
+    }
 
     void SearchLinks()
     {
@@ -252,33 +283,32 @@ TEST_F(LinkJobs, LinksReportIsWrittenAndOpened)
 TEST_F(LinkJobs, LinksReportThatCannotBeWrittenOrOpenedSaysSo)
 {
     SearchLinks();
+    // One outcome, one message (the failure instead of "Check complete!"), and the status bar back.
+    const auto ended = [this] {
+        return MessageShown() && !Frame()->IsJobTimerRunning(TIMER_LINKS_REPORT);
+    };
     Frame()->StartLinksReport(TestFolder() + "/no-such-folder/links.html");
-    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
-    std::vector<std::string> messages = RecordedMessages();
-    std::sort(messages.begin(), messages.end());
-    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "Create file error!"}));
+    ASSERT_TRUE(PumpUntil(ended));
+    PumpPending();
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
     EXPECT_TRUE(RecordedOpens().empty());
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
 
     RecordedMessages().clear();
     const std::string path = TestFolder() + "/unopened-links.html";
     const ExternalLauncher previous = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
     Frame()->StartLinksReport(path);
-    ASSERT_TRUE(PumpUntil([] { return RecordedMessages().size() >= 2; }));
+    ASSERT_TRUE(PumpUntil(ended));
+    PumpPending();
     SetExternalLauncher(previous);
-    messages = RecordedMessages();
-    std::sort(messages.begin(), messages.end());
-    EXPECT_EQ(messages, (std::vector<std::string>{"Check complete!", "The report was saved as \"" + path +
-                                                                         "\", but no application could open it."}));
+    EXPECT_EQ(RecordedMessages(),
+              std::vector<std::string>{"The report was saved as \"" + path + "\", but no application could open it."});
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
 }
 
 TEST_F(LinkJobs, PageRankUpdateOfTheSites)
 {
-    // A project of the first twenty sites keeps the run short.
-    for (size_t i = 20; i < g_appData.m_arrEngines.size(); ++i)
-        std::free(g_appData.m_arrEngines[i]);
-    g_appData.m_arrEngines.resize(20);
-    Frame()->GetItemView()->RecreateTabs();
-    ASSERT_EQ(SiteList()->GetItemCount(), 20);
+    KeepTwentySites();
 
     EXPECT_TRUE(IsCommandEnabled(ID_PAGERANK_START));
     EXPECT_FALSE(IsCommandEnabled(ID_PAGERANK_STOP));
@@ -300,6 +330,131 @@ TEST_F(LinkJobs, PageRankUpdateOfTheSites)
         ASSERT_EQ(SiteList()->GetItemText(row, CQuillmarkView::COL_RANK), "4") << row;
     for (const SEARCHENGINE* site : g_appData.m_arrEngines)
         ASSERT_EQ(site->rank, 4) << site->szname;
+}
+
+// Ranks an update writes into the project are a change like any other: Save is enabled, closing the
+// window asks, and "Yes" there keeps them for the next start. The sites' update and the links' alike.
+TEST_F(LinkJobs, RanksOfAnUpdateAreSavedThroughTheExitQuestion)
+{
+    struct Case {
+        const char* what;
+        int command;
+        const char* endMessage;
+    };
+    const Case cases[] = {
+        {"sites", ID_PAGERANK_START, "Page Rank update finished!"},
+        {"links", ID_LINKS_GET_RANK, "Update complete!"},
+    };
+    RankService ranks;
+    ranks.SetAnswer(RankService::Answer::Rank4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Frame())
+            StartWithServices();
+        const bool sites = c.command == ID_PAGERANK_START;
+        std::vector<std::string> names;
+        if (sites) {
+            KeepTwentySites();
+            for (SEARCHENGINE* site : g_appData.m_arrEngines) {
+                site->rank = 0;
+                names.push_back(site->szname);
+            }
+        } else {
+            SearchLinks();
+            std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+            for (LINKINFO* link : g_appData.m_arrLinks)
+                link->m_pagerank = 0;
+        }
+        SaveProject(std::string("ranks-") + c.what + ".qmk");
+        ASSERT_TRUE(SetPageRankEndpoint(ranks.Url()));
+
+        SendCommand(c.command);
+        ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{c.endMessage});
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_TRUE(IsCommandEnabled(wxID_SAVE));
+        std::vector<std::string> asked;
+        ASSERT_TRUE(CloseMainWindow(wxID_YES, &asked));
+        EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+
+        BeginNewRun(false);
+        DialogAnswerer none(nullptr);  // no dialog may open
+        ASSERT_TRUE(StartProgram());
+        EXPECT_FALSE(Doc()->IsModified());
+        if (sites) {
+            for (const std::string& name : names) {
+                auto it = std::find_if(g_appData.m_arrEngines.begin(), g_appData.m_arrEngines.end(),
+                                       [&](const SEARCHENGINE* site) { return site && name == site->szname; });
+                ASSERT_NE(it, g_appData.m_arrEngines.end()) << name;
+                EXPECT_EQ((*it)->rank, 4) << name;
+            }
+        } else {
+            EXPECT_EQ(g_appData.m_arrLinks.size(), 3u);
+            EXPECT_EQ(CountLinksRanked(4), 3);
+        }
+        ASSERT_TRUE(QuitProgram());
+    }
+}
+
+// Cancel at the save question of a closing window is a choice to stay: the link check goes on to its
+// end. No and Yes let the window close: the check stops at once, and Yes saves what it had found.
+TEST_F(LinkJobs, CancelAtTheExitQuestionLeavesTheLinkCheckRunning)
+{
+    RankService ranks;
+    ranks.SetAnswer(RankService::Answer::Stall);
+    SearchLinks();
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        for (LINKINFO* link : g_appData.m_arrLinks)
+            link->m_pagerank = 0;
+    }
+    ASSERT_TRUE(Doc()->IsModified());  // the links found
+    ASSERT_TRUE(SetPageRankEndpoint(ranks.Url()));
+    SendCommand(ID_LINKS_GET_RANK);
+    ASSERT_TRUE(ranks.WaitForHeld(1));
+
+    std::vector<std::string> asked;
+    EXPECT_FALSE(CloseMainWindow(wxID_CANCEL, &asked));
+    EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_FALSE(g_eventStop.IsSet());
+    EXPECT_EQ(RunningJobs(), 1);
+
+    // The held answer ends; the check goes on with the other two links.
+    ranks.SetAnswer(RankService::Answer::Rank4);
+    ranks.Release();
+    ASSERT_TRUE(PumpUntil([this] { return MessageShown(); }));
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Update complete!"});
+    EXPECT_EQ(ranks.Queries().size(), 3u);
+    EXPECT_EQ(CountLinksRanked(4), 2);
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), "Ready");
+    ASSERT_TRUE(QuitProgram());
+
+    for (int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        StartWithServices();
+        SaveProject(answer == wxID_YES ? "closed-yes.qmk" : "closed-no.qmk");
+        SearchLinks();  // the links found are a change to save
+        ASSERT_TRUE(SetPageRankEndpoint(ranks.Url()));
+        ranks.SetAnswer(RankService::Answer::Stall);
+        const int held = ranks.Held();
+        SendCommand(ID_LINKS_GET_RANK);
+        ASSERT_TRUE(ranks.WaitForHeld(held + 1));
+
+        ASSERT_TRUE(CloseMainWindow(answer, &asked));
+        EXPECT_EQ(asked, std::vector<std::string>{GetMessageCaption()});
+        // The window went with the check stopped, while the service still held its answer.
+        EXPECT_EQ(RunningJobs(), 0);
+        EXPECT_EQ(CLinkWorkers::Count(), 0);
+        EXPECT_EQ(ranks.HeldToTheEnd(), 0);
+
+        BeginNewRun(false);
+        DialogAnswerer none(nullptr);
+        ASSERT_TRUE(StartProgram());
+        EXPECT_EQ(g_appData.m_arrLinks.size(), answer == wxID_YES ? 3u : 0u);
+        ASSERT_TRUE(QuitProgram());
+        ranks.Release();
+    }
 }
 
 TEST_F(LinkJobs, StopUpdateEndsTheRankUpdate)

@@ -611,7 +611,7 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     LINKINFO* b = g_appData.m_arrLinks[0];
 
     // Found links are in the array already, appended together; one message for the first of them adds
-    // a row for each and does not mark the project.
+    // a row for each and marks the project modified.
     auto* found = new LINKINFO();
     CopyField(found->m_szlink, "http://found.test/");
     found->m_pagerank = -1;
@@ -622,11 +622,15 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
         g_appData.m_arrLinks.push_back(found);
         g_appData.m_arrLinks.push_back(alsoFound);
     }
-    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 2));
-    // A record that is not the project's is not touched.
+    // A record that is not the project's is not touched, and the project is not marked.
     LINKINFO stranger{};
     PostNotify(list->GetNotifyId(), WM_LINK_FOUND, &stranger, 1);
     PostNotify(list->GetNotifyId(), WM_LINK_FOUND, nullptr, 0);
+    PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, &stranger, 1);
+    PumpPending();
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, found, 2));
     PostNotify(list->GetNotifyId(), WM_LINK_FOUND, alsoFound, 1);  // a row already added is not added again
     ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 4; }, std::chrono::seconds(5)));
     PumpPending();
@@ -634,7 +638,8 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
     EXPECT_EQ(list->RowLink(2), found);
     EXPECT_EQ(list->RowLink(3), alsoFound);
     EXPECT_EQ(Cell(2, CLinkListView::COL_RANK), "-");
-    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(Doc()->IsModified());
+    Doc()->Modify(false);
 
     // After sorting, b's row is no longer at b's index 0: the update still finds it by its record.
     for (int col : {int(CLinkListView::COL_TITLE), int(CLinkListView::COL_EMAIL), int(CLinkListView::COL_IP)})
@@ -649,8 +654,9 @@ TEST_F(LinkListTest, FoundLinksAndRowUpdatesFromLinkJobs)
         CopyField(b->m_szlinktext, "read from the record");
     }
     EXPECT_TRUE(PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, b, 0));
-    PostNotify(list->GetNotifyId(), WM_ROW_UPDATED, &stranger, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Cell(1, CLinkListView::COL_RANK) == "7"; }, std::chrono::seconds(5)));
+    // The job changed a record of the project: taking the notice marks the project.
+    EXPECT_TRUE(PumpUntil([] { return Doc()->IsModified(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(Cell(1, CLinkListView::COL_RANK), "7");
     EXPECT_EQ(Cell(1, CLinkListView::COL_EMAIL), "info@b.test");
     EXPECT_EQ(Cell(1, CLinkListView::COL_IP), "192.0.2.7");
     // The list keeps no texts of its own: every cell shows its record as it is.

@@ -155,12 +155,11 @@ bool StartProgram(const std::vector<std::string>& args)
     return started;
 }
 
-bool QuitProgram(int saveAnswer)
+namespace {
+
+// After the main window was told to close: waits until it has gone and runs the program's exit.
+bool FinishQuit()
 {
-    if (!MainWindow())
-        return false;
-    DialogAnswerer answers([saveAnswer](wxDialog*) { return saveAnswer; });
-    SendCommand(wxID_EXIT);
     if (!PumpUntil([] { return wxTopLevelWindows.empty() || !MainWindow() || MainWindow()->IsBeingDeleted(); },
                    std::chrono::seconds(20)))
         return false;
@@ -168,6 +167,32 @@ bool QuitProgram(int saveAnswer)
     Program().SetTopWindow(nullptr);
     Program().ShutDown();
     return true;
+}
+
+}  // namespace
+
+bool QuitProgram(int saveAnswer)
+{
+    if (!MainWindow())
+        return false;
+    DialogAnswerer answers([saveAnswer](wxDialog*) { return saveAnswer; });
+    SendCommand(wxID_EXIT);
+    return FinishQuit();
+}
+
+bool CloseMainWindow(int saveAnswer, std::vector<std::string>* asked)
+{
+    wxDocParentFrame* frame = MainWindow();
+    if (!frame)
+        return false;
+    DialogAnswerer answers([saveAnswer](wxDialog*) { return saveAnswer; });
+    frame->Close();
+    if (asked)
+        *asked = answers.seen;
+    // The close is answered at once: a window that stays is neither being deleted nor scheduled to be.
+    if (!frame->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(frame))
+        return false;
+    return FinishQuit();
 }
 
 void SendCommand(int id)

@@ -49,6 +49,10 @@ bool StartProgram(const std::vector<std::string>& args = {});
 // Closes the main window as the user does (answering a save question with `saveAnswer`), waits until
 // it is gone and runs the program's exit. False when the window stayed open.
 bool QuitProgram(int saveAnswer = wxID_NO);
+// Closes the main window as its close box does, answering a save question with `saveAnswer`; the
+// titles of the dialogs met go to `asked`. When the window goes, the program's exit runs as in
+// QuitProgram; false when the window stayed open.
+bool CloseMainWindow(int saveAnswer, std::vector<std::string>* asked = nullptr);
 
 // The main window while it is open, else null.
 wxDocParentFrame* MainWindow();
