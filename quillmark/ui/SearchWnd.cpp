@@ -206,7 +206,8 @@ void CSearchWnd::RankCandidates(std::string anchorsJson)
     // A page may carry tens of thousands of anchors: they are parsed and filtered here too, off the UI
     // thread. Rank queries are network calls: they hold no lock.
     m_rankThread = std::thread([self, cancel, engine = m_job.nengine, json = std::move(anchorsJson)] {
-        const std::vector<LinkCandidate> candidates = SelectNewCandidates(engine, AnchorsOfPage(json));
+        const std::vector<LinkCandidate> candidates = SelectNewCandidates(
+            engine, AnchorsOfPage(json), [&cancel] { return g_eventStop.IsSet() || cancel->IsCancelled(); });
         std::vector<RankedCandidate> ranked;
         bool stopped = false;
         for (const LinkCandidate& candidate : candidates) {
