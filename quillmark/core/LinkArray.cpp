@@ -125,8 +125,8 @@ void CLinkArray::DropBuild()
     // A build under way finds itself gone when it comes back.
     if (m_indexState == IndexState::Reading || m_indexState == IndexState::Making)
         m_indexState = IndexState::None;
-    m_read.clear();
-    m_changes.clear();
+    m_read = {};
+    m_changes = {};
     m_build = 0;
 }
 
@@ -151,8 +151,8 @@ void CLinkArray::swap(CLinkArray& other) noexcept
 void CLinkArray::CompleteIndexNow() const
 {
     // A build under way finds the index complete when it comes back, and leaves it.
-    m_read.clear();
-    m_changes.clear();
+    m_read = {};
+    m_changes = {};
     m_build = 0;
     m_byAddress.clear();
     m_byAddress.reserve(m_links.size());
