@@ -621,6 +621,18 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         std::printf("cannot write the settings\n");
         return;
     }
+    // The list is drawn again every 10 ms meanwhile, as when the user scrolls it: each paint reads its
+    // cells under the links lock. The floor: the same for 2 s before the search, without it.
+    wxTimer repaint;
+    repaint.Bind(wxEVT_TIMER, [list](wxTimerEvent&) { list->RefreshRows(); });
+    PauseMeter floor;
+    floor.Begin();
+    repaint.Start(10);
+    const auto floorEnd = Clock::now() + std::chrono::seconds(2);
+    Pump([floorEnd] { return Clock::now() >= floorEnd; }, std::chrono::seconds(10));
+    floor.Stop();
+    repaint.Stop();
+
     g_eventStop.Reset();
     SEARCHJOB job{};
     job.hlistwnd = list->GetNotifyId();
@@ -635,10 +647,6 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         std::printf("the search window could not be made\n");
         return;
     }
-    // The list is drawn again every 10 ms meanwhile, as when the user scrolls it: each paint reads its
-    // cells under the links lock.
-    wxTimer repaint;
-    repaint.Bind(wxEVT_TIMER, [list](wxTimerEvent&) { list->RefreshRows(); });
     list->ResetCounts();
     PauseMeter meter;
     meter.Begin();
@@ -651,6 +659,8 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     std::printf("the first result page of %d anchors (%d new) at %ld links: %d rows at the end, %.0f ms\n", kAnchors,
                 kNew, links, list->GetItemCount(), Ms(Clock::now() - start));
     Report("  the UI thread's longest pause (1 ms ticks)", meter.Longest(), "ms", 50, "<=");
+    std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  the floor: the longest pause",
+                floor.Longest());
     std::printf("%-58s %10.3f ms  (%d paints, %ld cells drawn meanwhile)\n", "  the longest read of a cell's text",
                 list->LongestCellMs(), list->Paints(), list->Cells());
     std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser", startMs);
