@@ -596,19 +596,24 @@ void BenchApp::ImportFigure(long links, bool thenFirstPage)
 void BenchApp::FirstResultPage(CountingLinkList* list)
 {
     // The first question about the project's addresses comes with the search's first result page: 100
-    // anchors, 90 of them links the project has.
+    // anchors, 90 of them links the project has. A second search then finds the index made.
     constexpr int kAnchors = 100, kNew = 10;
     const long links = static_cast<long>(g_appData.m_arrLinks.size());
-    std::string page = "<html><body>";
-    for (int i = 0; i < kAnchors; ++i) {
-        const std::string href = i % (kAnchors / kNew) == 0 ? "http://first-page-" + std::to_string(i) + ".example.net/"
-                                                             : ImportedAddress(i * 9973L % links);
-        page += "<p><a href=\"" + href + "\">Result " + std::to_string(i) + "</a></p>";
+    std::string pages[2];
+    for (int round = 0; round < 2; ++round) {
+        pages[round] = "<html><body>";
+        for (int i = 0; i < kAnchors; ++i) {
+            const std::string href = i % (kAnchors / kNew) == 0 ? "http://result-page-" + std::to_string(round) + "-" +
+                                                                       std::to_string(i) + ".example.net/"
+                                                                 : ImportedAddress((i + round) * 9973L % links);
+            pages[round] += "<p><a href=\"" + href + "\">Result " + std::to_string(i) + "</a></p>";
+        }
+        pages[round] += "</body></html>";
     }
-    page += "</body></html>";
+    std::atomic<int> round{0};
     LoopbackServer results;
-    results.Server().Get("/search", [&page](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(req.get_param_value("start") == "0" ? page : "<html><body>No more</body></html>",
+    results.Server().Get("/search", [&pages, &round](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_param_value("start") == "0" ? pages[round.load()] : "<html><body>No more</body></html>",
                         "text/html");
     });
     results.Start();
@@ -633,39 +638,57 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     floor.Stop();
     repaint.Stop();
 
-    g_eventStop.Reset();
-    SEARCHJOB job{};
-    job.hlistwnd = list->GetNotifyId();
-    job.nengine = LINKSEARCH_GOOGLE;
-    CopyField(job.szsiteurl, "http://www.mysite.example/");
-    CSearchWnd::Options options;
-    options.pageLimit = 1;
-    const auto start = Clock::now();
-    CSearchWnd* search = CSearchWnd::Start(job, options);
-    const double startMs = Ms(Clock::now() - start);
-    if (!search) {
+    struct SearchRun {
+        bool made = false;
+        double startMs = 0, allMs = 0, longest = 0;
+    };
+    auto search = [&] {
+        SearchRun run;
+        g_eventStop.Reset();
+        SEARCHJOB job{};
+        job.hlistwnd = list->GetNotifyId();
+        job.nengine = LINKSEARCH_GOOGLE;
+        CopyField(job.szsiteurl, "http://www.mysite.example/");
+        CSearchWnd::Options options;
+        options.pageLimit = 1;
+        const auto start = Clock::now();
+        run.made = CSearchWnd::Start(job, options) != nullptr;
+        run.startMs = Ms(Clock::now() - start);
+        if (!run.made)
+            return run;
+        PauseMeter meter;
+        meter.Begin();
+        repaint.Start(10);
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
+        meter.Stop();
+        repaint.Stop();
+        PumpPending();
+        run.allMs = Ms(Clock::now() - start);
+        run.longest = meter.Longest();
+        return run;
+    };
+    list->ResetCounts();
+    const SearchRun first = search();
+    list->EndCount();
+    if (!first.made) {
         std::printf("the search window could not be made\n");
         return;
     }
-    list->ResetCounts();
-    PauseMeter meter;
-    meter.Begin();
-    repaint.Start(10);
-    Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
-    meter.Stop();
-    repaint.Stop();
-    list->EndCount();
-    PumpPending();
     std::printf("the first result page of %d anchors (%d new) at %ld links: %d rows at the end, %.0f ms\n", kAnchors,
-                kNew, links, list->GetItemCount(), Ms(Clock::now() - start));
-    Report("  the UI thread's longest pause (1 ms ticks)", meter.Longest(), "ms", 50, "<=");
-    std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  the floor: the longest pause",
-                floor.Longest());
+                kNew, links, list->GetItemCount(), first.allMs);
+    Report("  the UI thread's longest pause (1 ms ticks)", first.longest, "ms", 50, "<=");
     std::printf("%-58s %10.3f ms  (%d paints, %ld cells drawn meanwhile)\n", "  the longest read of a cell's text",
                 list->LongestCellMs(), list->Paints(), list->Cells());
-    std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser", startMs);
+    std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser",
+                first.startMs);
+    std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  floor: the longest pause",
+                floor.Longest());
     if (list->Paints() == 0 || list->Cells() == 0)
         m_undrawn.push_back("the first result page's pause: the list was not drawn during the search");
+    round = 1;
+    const SearchRun second = search();
+    std::printf("%-58s %10.3f ms  (the index made already)\n", "  floor: a second search's longest pause",
+                second.longest);
 }
 
 void BenchApp::AnchorsPage()
