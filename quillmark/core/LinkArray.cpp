@@ -251,11 +251,12 @@ CLinkArray::BuildStep CLinkArray::ReadAddresses(std::mutex& linksLock, const std
                                                 size_t sliceLinks, uint64_t& build, std::vector<IndexEntry>& read)
 {
     using Clock = std::chrono::steady_clock;
-    // A slice of about a millisecond under the lock, whatever the machine's speed (the clock is read
-    // every few hundred links), then a pause, for a lock let go and taken again at once would mostly
-    // be taken again by this thread before a thread waiting for it wakes up.
+    // A slice of a quarter of a millisecond under the lock, whatever the machine's speed (the clock is
+    // read every few hundred links): a paint of the list reads each cell under the lock, so it may wait
+    // for a slice per cell. Then a pause, for a lock let go and taken again at once would mostly be
+    // taken again by this thread before a thread waiting for it wakes up.
     constexpr size_t kStep = 256;
-    constexpr auto kSlice = std::chrono::milliseconds(1);
+    constexpr auto kSlice = std::chrono::microseconds(250);
     constexpr auto kPause = std::chrono::microseconds(500);
     for (;;) {
         if (stop && stop())
