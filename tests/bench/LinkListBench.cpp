@@ -3,6 +3,8 @@
 //   xvfb-run -a scripts/bench.sh bench_linklist huge [n]  the import of n links (1,380,000) from a fresh
 //                                                         process, for its memory, then the first result
 //                                                         page of a back-link search at that size
+//   xvfb-run -a scripts/bench.sh bench_linklist list      the list's own figures alone (fill, row
+//                                                         notice, result pages)
 //
 // Each figure is printed beside its aim, or as a ratio to its floor measured in the same run: the
 // program's start-up with a project of 10,000 links against the same start-up with no links; a row
