@@ -150,7 +150,8 @@ bool ShouldRequestNextPage(bool pageYieldedLinks, int pagesRequested, int pageLi
     return pageYieldedLinks || pagesRequested < kAlwaysRequestedPages;
 }
 
-std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors)
+std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors,
+                                               const std::function<bool()>& stop)
 {
     std::vector<LinkCandidate> passed;
     for (LinkCandidate candidate : anchors) {
@@ -159,6 +160,12 @@ std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<Lin
         if (PassesEngineFilters(engine, candidate))
             passed.push_back(std::move(candidate));
     }
+    if (passed.empty())
+        return {};
+    // The first question of a project indexes all its links: made a slice at a time here, it keeps the
+    // lock from the list for no longer than a slice, at any number of links.
+    if (!g_appData.m_arrLinks.BuildIndex(g_appData.m_mutexLinks, stop))
+        return {};
     // The lock is held for a slice of the page at a time, so that the list drawing its rows never waits
     // long for it, however many anchors a page carries.
     constexpr size_t kSlice = 256;

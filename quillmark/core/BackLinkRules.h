@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ bool ShouldRequestNextPage(bool pageYieldedLinks, int pagesRequested, int pageLi
 // The anchors of one result page that may become new links, in page order: addresses longer than 8
 // characters that pass the engine's filters (unwrapped), not yet in the project's links, each once.
 // Asks the project's address index under the links lock, taken briefly for a few hundred anchors at a
-// time; runs on any thread.
-std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors);
+// time; the index is first completed a slice at a time (CLinkArray::BuildIndex). Runs on any thread
+// that does not hold the lock. None when stop answers true before the index is complete.
+std::vector<LinkCandidate> SelectNewCandidates(int engine, const std::vector<LinkCandidate>& anchors,
+                                               const std::function<bool()>& stop = {});
 
 struct RankedCandidate {
     LinkCandidate link;

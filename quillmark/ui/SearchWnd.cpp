@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { TIMER_TIMEOUT = 1, TIMER_STOPCHECK = 2 };
+enum { TIMER_TIMEOUT = 1, TIMER_STOPCHECK = 2, TIMER_PAGELOAD = 3 };
 
 // Every anchor of the top-level document in document order: its resolved address and its text.
 constexpr char kAnchorsScript[] = R"JS(
@@ -85,6 +85,7 @@ CSearchWnd::~CSearchWnd()
 {
     LiveWindows().erase(this);
     m_timeoutTimer.Stop();
+    m_pageTimer.Stop();
     m_stopTimer.Stop();
     StopRanking();
     // The browser goes before the job is uncounted, so that nothing of the search runs after it.
@@ -126,6 +127,7 @@ bool CSearchWnd::CreateHidden()
     m_browser->events.processEnded = [this](CBrowserAdapter::ProcessEnd) { OnProcessEnded(); };
 
     m_timeoutTimer.SetOwner(this, TIMER_TIMEOUT);
+    m_pageTimer.SetOwner(this, TIMER_PAGELOAD);
     m_stopTimer.SetOwner(this, TIMER_STOPCHECK);
     Bind(wxEVT_TIMER, &CSearchWnd::OnTimer, this);
 
@@ -133,8 +135,8 @@ bool CSearchWnd::CreateHidden()
     if (first.empty())
         return false;
     m_pageInWork = false;
-    m_browser->Navigate(first);
-    // Both timers are set once: the time-out limits the engine's whole search, not one page.
+    LoadPage(first);
+    // Both are set once: the time-out limits the engine's whole search; each page has a limit of its own.
     m_timeoutTimer.StartOnce(static_cast<int>(m_options.timeout.count()));
     m_stopTimer.Start(static_cast<int>(m_options.stopCheck.count()));
     return true;
@@ -158,6 +160,7 @@ void CSearchWnd::OnDocumentComplete(bool topFrame)
     if (!topFrame || m_closePosted || m_pageInWork)
         return;
     m_pageInWork = true;
+    m_pageTimer.Stop();
     ReadPage();
 }
 
@@ -168,6 +171,7 @@ void CSearchWnd::OnNavigateError(uint32_t status)
     if (status == NavStatus::kNone || IsHttpStatus(status) || m_closePosted || m_pageInWork)
         return;
     m_pageInWork = true;
+    m_pageTimer.Stop();
     AfterPage(false);
 }
 
@@ -178,6 +182,24 @@ void CSearchWnd::OnProcessEnded()
     if (m_closePosted || m_pageInWork)
         return;
     m_pageInWork = true;
+    m_pageTimer.Stop();
+    AfterPage(false);
+}
+
+void CSearchWnd::LoadPage(const std::string& address)
+{
+    m_browser->Navigate(address);
+    m_pageTimer.StartOnce(static_cast<int>(m_options.pageLoad.count()));
+}
+
+void CSearchWnd::OnPageLoadTimeout()
+{
+    // The page is still loading (a server that trickles it, say): what came of it is not read, and
+    // the search goes on as after a page that could not be loaded.
+    if (m_closePosted || m_pageInWork)
+        return;
+    m_pageInWork = true;
+    m_browser->Stop();
     AfterPage(false);
 }
 
@@ -206,7 +228,8 @@ void CSearchWnd::RankCandidates(std::string anchorsJson)
     // A page may carry tens of thousands of anchors: they are parsed and filtered here too, off the UI
     // thread. Rank queries are network calls: they hold no lock.
     m_rankThread = std::thread([self, cancel, engine = m_job.nengine, json = std::move(anchorsJson)] {
-        const std::vector<LinkCandidate> candidates = SelectNewCandidates(engine, AnchorsOfPage(json));
+        const std::vector<LinkCandidate> candidates = SelectNewCandidates(
+            engine, AnchorsOfPage(json), [&cancel] { return g_eventStop.IsSet() || cancel->IsCancelled(); });
         std::vector<RankedCandidate> ranked;
         bool stopped = false;
         for (const LinkCandidate& candidate : candidates) {
@@ -276,7 +299,7 @@ void CSearchWnd::RequestNextPage()
         if (!IsLive(self) || self->m_closePosted)
             return;
         self->m_pageInWork = false;
-        self->m_browser->Navigate(next);
+        self->LoadPage(next);
     });
 }
 
@@ -284,8 +307,13 @@ void CSearchWnd::OnTimer(wxTimerEvent& event)
 {
     if (event.GetId() == TIMER_TIMEOUT) {
         m_browser->Stop();
+        m_pageTimer.Stop();
         m_stopTimer.Stop();
         EndSearch();
+        return;
+    }
+    if (event.GetId() == TIMER_PAGELOAD) {
+        OnPageLoadTimeout();
         return;
     }
     if (event.GetId() == TIMER_STOPCHECK && g_eventStop.IsSet())

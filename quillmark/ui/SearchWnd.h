@@ -20,15 +20,20 @@ class HttpCancelToken;
 // completes, one script reads its anchors; a worker thread parses and filters them and gets the page
 // rank of the new ones (no lock held across a query); they are appended to the project's links
 // together and announced to the link list in one notice; then the paging rule asks for the next page
-// or ends the search.
+// or ends the search. A page that does not load within its time limit counts as a page without links.
 //
 // The search counts itself as a running job before its window is made and uncounts itself once, when
 // the window is destroyed (also when it could not be made). Every live search is known, so that all
 // can be closed at once (DestroyAll).
 class CSearchWnd : public wxFrame {
 public:
+    // A result page not loaded within this time is given up as a page without links, as the program's
+    // HTTP client gives up a fetch that is not done within its overall limit.
+    static constexpr std::chrono::milliseconds kPageLoadLimit{60000};
+
     struct Options {
         std::chrono::milliseconds timeout{999000};    // the whole search of one engine
+        std::chrono::milliseconds pageLoad{kPageLoadLimit};  // one result page, to its document complete
         std::chrono::milliseconds stopCheck{1000};    // period of the stop-signal check
         int pageLimit = 0;                            // further pages at most; 0: the setting
     };
@@ -65,6 +70,9 @@ private:
     void OnRanked(std::vector<RankedCandidate> ranked, bool stopped);
     void AfterPage(bool pageYieldedLinks);
     void RequestNextPage();
+    // Loads the page, its time limit running.
+    void LoadPage(const std::string& address);
+    void OnPageLoadTimeout();
     void OnTimer(wxTimerEvent& event);
     void StopRanking();
     void EndSearch();
@@ -79,6 +87,7 @@ private:
     bool m_counted = false;
     std::unique_ptr<CBrowserAdapter> m_browser;
     wxTimer m_timeoutTimer;
+    wxTimer m_pageTimer;
     wxTimer m_stopTimer;
     std::shared_ptr<HttpCancelToken> m_cancel;
     std::thread m_rankThread;

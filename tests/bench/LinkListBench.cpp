@@ -1,13 +1,18 @@
 // The link list at 10,000 and 100,000 links, for the README. Not a test: run it by hand under a display,
 //   xvfb-run -a scripts/bench.sh bench_linklist           every figure but the huge import
-//   xvfb-run -a scripts/bench.sh bench_linklist huge [n]  the import of n links (1,380,000) alone, from a
-//                                                         fresh process, for its memory
+//   xvfb-run -a scripts/bench.sh bench_linklist huge [n]  the import of n links (1,380,000) from a fresh
+//                                                         process, for its memory, then the first result
+//                                                         page of a back-link search at that size
+//   xvfb-run -a scripts/bench.sh bench_linklist list      the list's own figures alone (fill, row
+//                                                         notice, result pages)
 //
 // Each figure is printed beside its aim, or as a ratio to its floor measured in the same run: the
 // program's start-up with a project of 10,000 links against the same start-up with no links; a row
 // notice on a list of 100,000 sorted links; filling the list from 10,000 links; the UI thread's work for
 // one result page of 100 new links at 100,000 links; an import of 100,000 links (the UI thread's CPU
 // time and its longest pause); a back-link search reading a page of 20,000 anchors (the longest pause).
+// A figure said to be drawn counts the paints of the list's rows and the cells they drew, and the
+// benchmark fails (exit code 1) when such a figure drew nothing.
 
 #include "core/MessageBox.h"
 #include "core/Messages.h"
@@ -124,6 +129,74 @@ private:
     std::vector<double> m_gaps;
 };
 
+// The link list as the program makes it, counting what it draws: the paints of its rows window, the
+// cells whose text a paint read, and the longest a cell's text took to read (the links lock included).
+class CountingLinkList : public CLinkListView {
+public:
+    explicit CountingLinkList(wxWindow* parent) : CLinkListView(parent)
+    {
+        // Runs before the rows window's own paint handler, which then draws the rows.
+        RowsWindow()->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            ++m_paints;
+            m_painting = true;
+            event.Skip();
+        });
+    }
+    std::string CellText(long row, int column) const override
+    {
+        const auto start = Clock::now();
+        std::string text = CLinkListView::CellText(row, column);
+        if (m_painting) {
+            ++m_cells;
+            m_longestCell = std::max(m_longestCell, Ms(Clock::now() - start));
+        }
+        return text;
+    }
+    // Starts a count; the count closes the paint it was in.
+    void ResetCounts()
+    {
+        m_paints = 0;
+        m_cells = 0;
+        m_longestCell = 0;
+        m_painting = false;
+    }
+    void EndCount() { m_painting = false; }
+    void RefreshRows() { RowsWindow()->Refresh(); }
+    int Paints() const { return m_paints; }
+    long Cells() const { return m_cells; }
+    double LongestCellMs() const { return m_longestCell; }
+    // The last count drew rows: a paint came and read cells.
+    bool Drew() const { return m_paints > 0 && m_cells > 0; }
+
+private:
+    int m_paints = 0;
+    mutable long m_cells = 0;
+    mutable double m_longestCell = 0;
+    bool m_painting = false;
+};
+
+// What the measurements of a drawn figure drew.
+struct DrawTally {
+    int measured = 0;
+    int drawn = 0;
+    long paints = 0;
+    long cells = 0;
+    void Add(const CountingLinkList& list)
+    {
+        ++measured;
+        drawn += list.Drew() ? 1 : 0;
+        paints += list.Paints();
+        cells += list.Cells();
+    }
+    std::string Text(const char* what) const
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "drew %d of %d %s (%ld paints, %ld cells)", drawn, measured, what, paints,
+                      cells);
+        return text;
+    }
+};
+
 void Report(const char* what, double figure, const char* unit, double aim, const char* aimText)
 {
     std::printf("%-58s %10.3f %-3s  aim %s %g %s  (%.2f of the aim)\n", what, figure, unit, aimText, aim, unit,
@@ -147,6 +220,20 @@ void AddLinks(long count, const std::string& prefix = "http://www.linking-site-"
         link->m_pagerank = static_cast<int32_t>(i % 11) - 1;
         g_appData.m_arrLinks.push_back(link);
     }
+}
+
+// The address of the imported file's line i.
+std::string ImportedAddress(long i)
+{
+    return "http://www.imported-site-" + std::to_string(i) + ".example.org/links/page" + std::to_string(i % 50) +
+           ".html";
+}
+
+// The lists made from here on show every column (a stored width of 0 hides its column).
+void ShowEveryColumn()
+{
+    for (int i = 0; i < CLinkListView::kColumnCount; ++i)
+        g_appData.linkme_column_width[i] = 120;
 }
 
 // What a new process starts with, as far as a start-up reads it: no project data, no remembered project.
@@ -181,13 +268,25 @@ private:
     int StartUpChild(const std::string& project);
     void StartUps();
     void ListFigures();
-    void ImportFigure(long links);
+    // The import of the links from a file into the shown list; then, when asked, the search's first
+    // result page at that size.
+    void ImportFigure(long links, bool thenFirstPage);
+    void FirstResultPage(CountingLinkList* list);
     void AnchorsPage();
+    // A drawn figure whose measurements drew nothing fails the benchmark.
+    void ExpectDrawn(const char* figure, const DrawTally& tally);
 
     std::string m_home;
     int m_configs = 0;
     std::string m_noLinks, m_tenThousand;
+    std::vector<std::string> m_undrawn;
 };
+
+void BenchApp::ExpectDrawn(const char* figure, const DrawTally& tally)
+{
+    if (tally.measured == 0 || tally.drawn < tally.measured)
+        m_undrawn.push_back(std::string(figure) + ": " + tally.Text("measurements"));
+}
 
 bool BenchApp::MakeProjects()
 {
@@ -341,12 +440,14 @@ void BenchApp::ListFigures()
     frame->SetSizer(new wxBoxSizer(wxVERTICAL));
     frame->Show();
     PumpPending();
-    for (int i = 0; i < CLinkListView::kColumnCount; ++i)
-        g_appData.linkme_column_width[i] = 120;
+    ShowEveryColumn();
+    // The list is made, laid out in the shown window and drawn empty before a measurement starts.
     auto makeList = [frame] {
-        auto* list = new CLinkListView(frame);
+        auto* list = new CountingLinkList(frame);
         frame->GetSizer()->Add(list, 1, wxEXPAND);
         frame->Layout();
+        // On the screen once its rows window has had its first paint.
+        Pump([list] { return list->Paints() > 0; }, std::chrono::seconds(10));
         return list;
     };
     auto dropList = [frame](CLinkListView* list) {
@@ -355,24 +456,37 @@ void BenchApp::ListFigures()
         PumpPending();
     };
 
-    // Filling the list from 10,000 links, to its first drawing.
+    // Filling the list from 10,000 links, to its first drawing: the rows are set, the list lays them
+    // out when the loop is idle, as the program's loop has it, and draws them.
     AddLinks(10000);
-    std::vector<double> fills;
+    std::vector<double> fills, fillCpu;
+    DrawTally fillsDrawn;
     for (int i = 0; i < 9; ++i) {
+        CountingLinkList* list = makeList();
+        list->ResetCounts();
         const auto start = Clock::now();
-        CLinkListView* list = makeList();
+        const double cpuStart = ThreadCpuMs();
         list->OnInitialUpdate();
+        wxTheApp->ProcessIdle();
         list->Update();
         fills.push_back(Ms(Clock::now() - start));
+        fillCpu.push_back(ThreadCpuMs() - cpuStart);
+        list->EndCount();
+        fillsDrawn.Add(*list);
         dropList(list);
     }
     Report("filling the list from 10,000 links, drawn (median)", Median(fills), "ms", 60, "<=");
+    std::printf("%-58s %10.3f ms\n", "  the UI thread's CPU time for it (median)",
+                Median(fillCpu));
+    std::printf("%-58s %s\n", "", fillsDrawn.Text("fills").c_str());
+    ExpectDrawn("filling the list from 10,000 links", fillsDrawn);
     FreeLinks();
 
     // A row notice on a list of 100,000 links sorted by address: the row found from its record.
     AddLinks(100000);
-    CLinkListView* list = makeList();
+    CountingLinkList* list = makeList();
     list->OnInitialUpdate();
+    wxTheApp->ProcessIdle();
     list->Update();
     const auto sortStart = Clock::now();
     list->SortByColumn(CLinkListView::COL_URL, true);
@@ -391,10 +505,14 @@ void BenchApp::ListFigures()
     std::printf("%-58s %10.3f us\n", "  the slowest of 2,000 notices",
                 1000 * *std::max_element(notices.begin(), notices.end()));
     std::printf("%-58s %10.1f ms\n", "  (sorting the 100,000 rows by address)", sortMs);
+    wxTheApp->ProcessIdle();
+    list->Update();
 
-    // One result page of 100 new links at 100,000 links: the UI thread appends them to the project and
-    // the list adds their rows and draws (the filtering and rank queries are the worker's).
-    std::vector<double> pages, filters;
+    // One result page of 100 new links at 100,000 links: the UI thread appends them to the project, the
+    // list adds their rows, lays them out when the loop is idle and draws what it shows (the filtering
+    // and rank queries are the worker's). The program does not scroll to the new rows.
+    std::vector<double> pages, pageCpu, filters;
+    DrawTally pagesDrawn;
     for (int page = 0; page < 20; ++page) {
         std::vector<LinkCandidate> anchors;
         for (int i = 0; i < 100; ++i)
@@ -406,14 +524,22 @@ void BenchApp::ListFigures()
         std::vector<RankedCandidate> ranked;
         for (const LinkCandidate& candidate : fresh)
             ranked.push_back({candidate, 3});
+        list->ResetCounts();
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         const std::vector<LINKINFO*> added = AppendNewLinks(ranked);
         list->OnLinkFound(added.front());
-        list->EnsureVisible(list->GetItemCount() - 1);
+        wxTheApp->ProcessIdle();
         list->Update();
         pages.push_back(Ms(Clock::now() - start));
+        pageCpu.push_back(ThreadCpuMs() - cpuStart);
+        list->EndCount();
+        pagesDrawn.Add(*list);
     }
-    Report("a result page of 100 new links at 100,000, UI (median)", Median(pages), "ms", 10, "<=");
+    Report("a result page of 100 new links at 100,000, drawn (median)", Median(pages), "ms", 10, "<=");
+    std::printf("%-58s %10.3f ms\n", "  the UI thread's CPU time for it (median)", Median(pageCpu));
+    std::printf("%-58s %s\n", "", pagesDrawn.Text("pages").c_str());
+    ExpectDrawn("a result page of 100 new links at 100,000", pagesDrawn);
     std::printf("%-58s %10.3f ms\n", "  the slowest of 20 pages", *std::max_element(pages.begin(), pages.end()));
     std::printf("%-58s %10.3f ms\n", "  the page's duplicate test, on the worker (median)", Median(filters));
     dropList(list);
@@ -422,18 +548,22 @@ void BenchApp::ListFigures()
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
 }
 
-void BenchApp::ImportFigure(long links)
+void BenchApp::ImportFigure(long links, bool thenFirstPage)
 {
     const std::string path = Folder("import.txt");
     {
         std::ofstream out(path);
         for (long i = 0; i < links; ++i)
-            out << "http://www.imported-site-" << i << ".example.org/links/page" << (i % 50) << ".html\n";
+            out << ImportedAddress(i) << "\n";
     }
+    ShowEveryColumn();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(1000, 700));
-    auto* list = new CLinkListView(frame);
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    auto* list = new CountingLinkList(frame);
+    frame->GetSizer()->Add(list, 1, wxEXPAND);
     list->OnInitialUpdate();
     frame->Show();
+    frame->Layout();
     PumpPending();
 
     const double rssBefore = StatusMb("VmRSS:"), peakBefore = StatusMb("VmHWM:");
@@ -452,11 +582,115 @@ void BenchApp::ImportFigure(long links)
     Report("  the UI thread's longest pause", meter.Longest(), "ms", 50, "<=");
     std::printf("%-58s %10.1f MB  (%.0f bytes a link; peak grew %.1f MB)\n", "  memory added (resident)",
                 rssAfter - rssBefore, (rssAfter - rssBefore) * 1048576.0 / links, peakAfter - peakBefore);
+    std::filesystem::remove(path);
+    if (thenFirstPage) {
+        // The list lays out its rows when the loop is idle; drawn once, it is what the user sees.
+        wxTheApp->ProcessIdle();
+        list->Update();
+        FirstResultPage(list);
+    }
     list->Destroy();
     frame->Destroy();
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     FreeLinks();
-    std::filesystem::remove(path);
+}
+
+void BenchApp::FirstResultPage(CountingLinkList* list)
+{
+    // The first question about the project's addresses comes with the search's first result page: 100
+    // anchors, 90 of them links the project has. A second search then finds the index made.
+    constexpr int kAnchors = 100, kNew = 10;
+    const long links = static_cast<long>(g_appData.m_arrLinks.size());
+    std::string pages[2];
+    for (int round = 0; round < 2; ++round) {
+        pages[round] = "<html><body>";
+        for (int i = 0; i < kAnchors; ++i) {
+            const std::string href = i % (kAnchors / kNew) == 0 ? "http://result-page-" + std::to_string(round) + "-" +
+                                                                       std::to_string(i) + ".example.net/"
+                                                                 : ImportedAddress((i + round) * 9973L % links);
+            pages[round] += "<p><a href=\"" + href + "\">Result " + std::to_string(i) + "</a></p>";
+        }
+        pages[round] += "</body></html>";
+    }
+    std::atomic<int> round{0};
+    LoopbackServer results;
+    results.Server().Get("/search", [&pages, &round](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_param_value("start") == "0" ? pages[round.load()] : "<html><body>No more</body></html>",
+                        "text/html");
+    });
+    results.Start();
+    LoopbackServer ranks;
+    ranks.Server().Get("/tb/search", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("Rank_1:1:4", "text/plain");
+    });
+    ranks.Start();
+    if (!SetPageRankEndpoint(ranks.Url("/tb/")) || !SetLinkServiceAddress(LinkService::GoogleResults, results.Url(""))) {
+        std::printf("cannot write the settings\n");
+        return;
+    }
+    // The list is drawn again every 10 ms meanwhile, as when the user scrolls it: each paint reads its
+    // cells under the links lock. The floor: the same for 2 s before the search, without it.
+    wxTimer repaint;
+    repaint.Bind(wxEVT_TIMER, [list](wxTimerEvent&) { list->RefreshRows(); });
+    PauseMeter floor;
+    floor.Begin();
+    repaint.Start(10);
+    const auto floorEnd = Clock::now() + std::chrono::seconds(2);
+    Pump([floorEnd] { return Clock::now() >= floorEnd; }, std::chrono::seconds(10));
+    floor.Stop();
+    repaint.Stop();
+
+    struct SearchRun {
+        bool made = false;
+        double startMs = 0, allMs = 0, longest = 0;
+    };
+    auto search = [&] {
+        SearchRun run;
+        g_eventStop.Reset();
+        SEARCHJOB job{};
+        job.hlistwnd = list->GetNotifyId();
+        job.nengine = LINKSEARCH_GOOGLE;
+        CopyField(job.szsiteurl, "http://www.mysite.example/");
+        CSearchWnd::Options options;
+        options.pageLimit = 1;
+        const auto start = Clock::now();
+        run.made = CSearchWnd::Start(job, options) != nullptr;
+        run.startMs = Ms(Clock::now() - start);
+        if (!run.made)
+            return run;
+        PauseMeter meter;
+        meter.Begin();
+        repaint.Start(10);
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
+        meter.Stop();
+        repaint.Stop();
+        PumpPending();
+        run.allMs = Ms(Clock::now() - start);
+        run.longest = meter.Longest();
+        return run;
+    };
+    list->ResetCounts();
+    const SearchRun first = search();
+    list->EndCount();
+    if (!first.made) {
+        std::printf("the search window could not be made\n");
+        return;
+    }
+    std::printf("the first result page of %d anchors (%d new) at %ld links: %d rows at the end, %.0f ms\n", kAnchors,
+                kNew, links, list->GetItemCount(), first.allMs);
+    Report("  the UI thread's longest pause (1 ms ticks)", first.longest, "ms", 50, "<=");
+    std::printf("%-58s %10.3f ms  (%d paints, %ld cells drawn meanwhile)\n", "  the longest read of a cell's text",
+                list->LongestCellMs(), list->Paints(), list->Cells());
+    std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser",
+                first.startMs);
+    std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  floor: the longest pause",
+                floor.Longest());
+    if (list->Paints() == 0 || list->Cells() == 0)
+        m_undrawn.push_back("the first result page's pause: the list was not drawn during the search");
+    round = 1;
+    const SearchRun second = search();
+    std::printf("%-58s %10.3f ms  (the index made already)\n", "  floor: a second search's longest pause",
+                second.longest);
 }
 
 void BenchApp::AnchorsPage()
@@ -554,9 +788,11 @@ int BenchApp::OnRun()
         std::filesystem::remove_all(m_home);
         return result;
     }
-    if (mode == "huge") {
+    if (mode == "list") {
+        ListFigures();
+    } else if (mode == "huge") {
         const long links = argc > 2 ? std::atol(argv[2].utf8_str()) : 1380000;
-        ImportFigure(links);
+        ImportFigure(links, true);
     } else {
         if (!MakeProjects()) {
             std::printf("cannot write the projects\n");
@@ -564,14 +800,16 @@ int BenchApp::OnRun()
         }
         StartUps();
         ListFigures();
-        ImportFigure(100000);
+        ImportFigure(100000, false);
         AnchorsPage();
     }
     for (wxWindow* w : wxTopLevelWindows)
         w->Destroy();
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     std::filesystem::remove_all(m_home);
-    return 0;
+    for (const std::string& undrawn : m_undrawn)
+        std::fprintf(stderr, "bench_linklist: FAILED, a figure said to be drawn drew nothing: %s\n", undrawn.c_str());
+    return m_undrawn.empty() ? 0 : 1;
 }
 
 }  // namespace

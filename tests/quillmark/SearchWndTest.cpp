@@ -51,6 +51,23 @@ public:
                 m_cond.wait_for(lock, 60s, [this] { return m_released; });
                 return;
             }
+            if (page == "TRICKLE") {
+                // A page that starts with an anchor and then comes at 2 bytes a second, never to end.
+                res.set_chunked_content_provider("text/html", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        const std::string start = "<html><body><a href=\"http://trickled.links.invalid/\">Early</a>";
+                        return sink.write(start.data(), start.size());
+                    }
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    if (m_cond.wait_for(lock, 1s, [this] { return m_released; }) || !sink.is_writable()) {
+                        sink.done();
+                        return true;
+                    }
+                    lock.unlock();
+                    return sink.write("<p", 2);
+                });
+                return;
+            }
             res.set_content(page, "text/html");
         });
         m_server.Server().Get("/frame", [](const httplib::Request&, httplib::Response& res) {
@@ -371,6 +388,26 @@ TEST_F(SearchWndTest, TheTimeOutEndsAStalledSearch)
     ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
     EXPECT_LE(m_google.TotalRequests(), 1);
     EXPECT_TRUE(Links().empty());
+}
+
+// A result page still loading at its limit is given up as a page without links (what came of it is not
+// read), and the search goes on with the next page.
+TEST_F(SearchWndTest, APageStillLoadingAtItsLimitCountsAsAPageWithoutLinks)
+{
+    m_google.SetPage(0, Anchors({{"http://before.links.invalid/", "Before"}}));
+    m_google.SetPage(100, "TRICKLE");
+    m_google.SetPage(200, Anchors({{"http://after.links.invalid/", "After"}}));
+    // A first search (of the other engine, on pages without links) starts the shared web process, so
+    // that the limit below is many times what a page of this machine takes to load.
+    ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_YAHOO), Fast(1)), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }));
+    CSearchWnd::Options options = Fast(5);
+    options.pageLoad = 3s;
+    ASSERT_NE(CSearchWnd::Start(Job(LINKSEARCH_GOOGLE), options), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return AllEnded(); }, 30s));
+    for (int offset = 0; offset <= 500; offset += 100)
+        EXPECT_EQ(m_google.Requests(offset), 1) << offset;
+    EXPECT_EQ(Links(), (std::vector<std::string>{"http://before.links.invalid/", "http://after.links.invalid/"}));
 }
 
 TEST_F(SearchWndTest, StopDuringRankQueriesDropsTheRestOfThePage)
