@@ -458,16 +458,10 @@ CBrowserAdapter::CBrowserAdapter(wxWindow* parent, Kind kind)
     : m_alive(std::make_shared<bool>(true))
 {
     if (kind == Kind::Hidden) {
-        // wxWebView makes a view of its own kind, in a process of its own: a hidden view is taken here,
-        // one kept from a finished page or a new one. It stands in a box of its window, so that it
-        // can be taken out and handed back when the adapter goes, the window with it.
-        WebKitWebView* view = CSharedWebProcess::TakeView();
+        // wxWebView makes a view of its own kind, in a process of its own: a hidden view is made here.
+        WebKitWebView* view = CSharedWebProcess::NewView();
         m_hidden = true;
-        GtkWidget* holder = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_pack_start(GTK_BOX(holder), GTK_WIDGET(view), TRUE, TRUE, 0);
-        gtk_widget_show(GTK_WIDGET(view));
-        m_holder = holder;
-        m_window = new wxNativeWindow(parent, wxID_ANY, holder);
+        m_window = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(view));   // owns the view from here on
         m_view = view;
     } else {
         m_webView = wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
@@ -577,17 +571,8 @@ void CBrowserAdapter::Detach()
     }
     if (m_view) {
         g_signal_handlers_disconnect_by_data(m_view, this);
-        if (m_hidden) {
-            // Out of its box before the window goes, and back to the shared process with the
-            // adapter's reference, to be cleared and kept for the next hidden page.
-            GtkWidget* widget = GTK_WIDGET(m_view);
-            if (m_holder && gtk_widget_get_parent(widget) == m_holder)
-                gtk_container_remove(GTK_CONTAINER(m_holder), widget);
-            CSharedWebProcess::GiveBack(m_view);
-        }
         m_view = nullptr;
     }
-    m_holder = nullptr;
     if (m_webView)
         m_webView->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CBrowserAdapter::OnWxNewWindow, this);
     m_webView = nullptr;

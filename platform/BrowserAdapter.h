@@ -68,8 +68,7 @@ public:
     enum class Kind {
         Shown,    // a wxWebView with a web process of its own (browser tabs)
         Hidden,   // never shown: paints nothing, and its page lives in the process every hidden view
-                  // of the program shares (CSharedWebProcess); its view is one kept from a finished
-                  // hidden page, cleared, when there is one, and is kept again when the adapter goes
+                  // of the program shares (CSharedWebProcess)
     };
 
     // Why a page's web process ended.
@@ -205,7 +204,6 @@ private:
     wxWindow* m_window = nullptr;
     wxWebView* m_webView = nullptr;     // the window of a shown view
     WebKitWebView* m_view = nullptr;
-    void* m_holder = nullptr;           // GtkWidget*: a hidden view's box in its window
     void* m_contentManager = nullptr;   // WebKitUserContentManager*
     void* m_context = nullptr;          // WebKitWebContext*
     void* m_frameScript = nullptr;      // WebKitUserScript*

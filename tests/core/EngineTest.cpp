@@ -6,7 +6,6 @@
 #include "core/ChildThread.h"
 #include "core/IEView.h"
 #include "platform/BrowserAdapter.h"
-#include "platform/SharedWebProcess.h"
 #include "quillmark/core/QuillmarkQueries.h"
 #include "quillmark/core/QuillmarkSite.h"
 
@@ -368,32 +367,6 @@ TEST_F(EngineTest, AWebProcessThatEndsEndsItsSitesAsErrorsAndTheNextSitesGetANew
         EXPECT_EQ(Message(next), "Submit-OK");
         ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
     }
-}
-
-TEST_F(EngineTest, AHiddenViewKeptFromOneSiteCarriesNothingToTheNext)
-{
-    // The first site's page leaves its mark in the browser; the next site, on the same origin, gets the
-    // same hidden view and would be told "already listed" if the mark were still there.
-    CSharedWebProcess::Release();
-    SEARCHENGINE* first = Keep(MakeSite("First", m_server.Url("/form/remember?answer=remembered"), SUBMIT_ANYBUTTON));
-    CIEView* view = Start(first);
-    ASSERT_NE(view, nullptr);
-    WebKitWebView* native = view->GetBrowser()->GetNativeView();
-    ASSERT_TRUE(WaitForEnds({first}));
-    EXPECT_EQ(Message(first), "Already Submited!");
-    ASSERT_TRUE(PumpUntil(AllJobsGone, 30s));
-    ASSERT_TRUE(PumpUntil([] { return CSharedWebProcess::ReadyViewCount() == 1; }));
-
-    SEARCHENGINE* next = Keep(MakeSite("Next", m_server.Url("/form/any?answer=remembered"), SUBMIT_ANYBUTTON));
-    view = Start(next);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetBrowser()->GetNativeView(), native);
-    ASSERT_TRUE(WaitForEnds({next}));
-    EXPECT_EQ(State(next), "Submit-OK");
-    EXPECT_EQ(Message(next), "Submit-OK");
-    EXPECT_EQ(m_recorder.Ends(next), 1);
-    const std::vector<std::string> progress = m_recorder.Progress(next);
-    EXPECT_EQ(progress, (std::vector<std::string>{"Post data.", "Send submit request."}));
 }
 
 TEST_F(EngineTest, JobWithoutAWindowEndsItsSite)

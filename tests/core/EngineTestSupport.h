@@ -160,11 +160,6 @@ inline std::string AnswerPage(const std::string& kind)
         return Page("Result", "<h1>Error 404</h1><p>Page Not Found</p>");
     if (kind == "title")
         return Page("Thanks for adding your site", "<p>Entry recorded.</p>");
-    if (kind == "remembered")
-        // Says "already listed" when the browser still holds what the "remember" form left behind.
-        return Page("Result", "<p id='says'></p><script>document.getElementById('says').textContent ="
-                              " (window.name === 'sent' || sessionStorage.getItem('sent')) ?"
-                              " 'Your site is already listed.' : 'Thank you for your submission.';</script>");
     return Page("Result", "<p>Received.</p>");   // says nothing the classifier knows
 }
 
@@ -177,10 +172,6 @@ inline std::string FormPage(const std::string& kind, const std::string& answer)
     if (kind == "any")
         return Page("Add", "<form action='" + action + "' method='post'>" + url + email +
                                "<input type='submit' name='go' value='Go'></form>");
-    if (kind == "remember")
-        // Leaves its mark in the page's name and its origin's session storage.
-        return Page("Add", "<script>window.name = 'sent'; sessionStorage.setItem('sent', '1');</script>"
-                           "<form action='" + action + "' method='post'>" + url + "<input type='submit' name='go' value='Go'></form>");
     if (kind == "caption")
         return Page("Add", "<form action='" + action + "' method='post'>" + url +
                                "<input type='submit' name='search' value='Search'>"
