@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FormElement.h"
+
 #include <string>
 
 // Steps of one site's submission.
@@ -18,21 +20,4 @@ struct InputReading {
     std::string type;        // upper-cased
     std::string value;       // upper-cased, as read before the rules
     std::string src;         // case kept
-};
-
-// The element operations the form-fill rules need. The engine implements them over a snapshot of
-// the page; tests implement them over plain values.
-class IFormElement {
-public:
-    virtual ~IFormElement() = default;
-
-    virtual std::string GetName() const = 0;
-    virtual std::string GetType() const = 0;   // the browser's type text; empty for a text area
-    virtual std::string GetValue() const = 0;
-    virtual std::string GetSrc() const = 0;    // image source of an input
-    virtual void SetValue(const std::string& value) = 0;
-
-    virtual int GetOptionCount() const = 0;
-    virtual std::string GetOptionText(int index) const = 0;
-    virtual void SelectOption(int index) = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormElement.h"
+#include "platform/FormElement.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,23 +1,32 @@
 // The submission engine's own cost, for the README. Not a test: run it by hand under a display,
-//   xvfb-run -a scripts/bench.sh bench_engine [sites]      CPU per site and walk time, each beside its floor
-//   xvfb-run -a scripts/bench.sh bench_engine memory        memory (PSS and USS): five jobs against five web views
+//   xvfb-run -a scripts/bench.sh bench_engine [runs]          CPU per site, then the walk
+//   xvfb-run -a scripts/bench.sh bench_engine cpu [runs]      CPU per site against one reused bare web view
+//   xvfb-run -a scripts/bench.sh bench_engine walk [runs]     the walk against a bare script, document by document
+//   xvfb-run -a scripts/bench.sh bench_engine memory [runs]   five jobs against two floors of five bare views
 //
-// Both modes first pay the browsers' one-time set-up and start the hidden views' shared web process, as
-// the programs do in idle time once their main window is shown.
-//
-// CPU: the CPU time of this program and every process below it (WebKit's web and network processes)
-// while the dispatcher dialog submits `sites` loopback sites (a form of 50 elements, then an answer
-// page), per site, against one reused bare wxWebView that loads the same form and sends it, as many
-// times, before the jobs and again after them, in the same run.
-// Walk: every walk of every view reports its time from the snapshot request to the end of its apply
-// script. The bare round trip is a script returning 1 on the same form page, one at a time, once the
-// page has settled. A second run sends, as each document completes and before the walk starts, a bare
-// script of its own: its time is what any script costs at that moment (the page's first layout and the
-// browser's work after a load come before it), the floor under the walk.
-// Memory: the proportional set size (PSS) and the private memory (USS) of this program and every
-// process below it, with five hidden submission jobs on the loaded form (their sites' control is never
-// found, so they wait there, filled), against five hidden frames that hold nothing but a wxWebView on
-// the same form. Each is measured in a process of its own, one after the other in one run.
+// CPU: the marginal CPU time a site adds, of the program and every process below it (WebKit's web and
+// network processes), the same way on both sides. Each measurement is a process of its own (the
+// benchmark starts it), whose tree holds the measured side alone: the loopback server runs in the
+// benchmark's own process, outside it. In it, the side's web process is started and settled first (the
+// programs' idle-time warm-up and the shared web process for the dispatcher; the reused view's own
+// process and its first round for the bare side), then an idle baseline of the whole tree is taken
+// with a timer of the dispatcher's tick running, then the sites run: the dispatcher's hidden jobs
+// (one started per tick, at most five at once) or one reused bare wxWebView that loads the form and
+// sends it, one site per tick. The idle rate times the window's length is taken off the window's CPU
+// time. The figure per site is the slope between two site counts (a fresh process each), so that what
+// a run pays once (first scripts, first view) drops out. The event loop waits for events with no
+// wake-up of its own. Runs alternate the sides; the median and spread of the runs are printed.
+// Walk: every walk of every job reports its time from the snapshot request to the end of its apply
+// script. In the same dispatcher runs, every other document of each kind (form, answer) gets instead a
+// bare script (`1`, evaluated as the adapter evaluates its own scripts) as it completes, before its
+// walk: what any script costs at that moment, the floor under the walk. Walks of documents that had
+// the bare script are not counted.
+// Memory: the proportional set size (PSS) and the private memory (USS) of a process and every process
+// below it, with five hidden submission jobs on the loaded form (their sites' control is never found,
+// so they wait there, filled), against two floors: five bare views related to one kept view, in one
+// web process as the jobs' pages are (what the engine adds), and five hidden frames that hold nothing
+// but a wxWebView each, in a web process each (what sharing one process saves). Each in a process of
+// its own.
 
 #include "quillmark/core/AppData.h"
 #include "core/AutoSubmitDlg.h"
@@ -37,9 +46,12 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/nativewin.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <unistd.h>
 
@@ -67,12 +79,63 @@ double Median(std::vector<double> v)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Min(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+double Max(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// Runs the event loop as the program's own loop does, waiting for the next event: no wake-up of the
+// benchmark's own adds CPU time. done is looked at after every event; false when the limit passed first.
+bool Loop(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(5))
+{
+    bool expired = false;
+    const guint limitSource = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer p) -> gboolean {
+            *static_cast<bool*>(p) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!done() && !expired) {
+        g_main_context_iteration(nullptr, TRUE);
+        wxTheApp->ProcessPendingEvents();
+    }
+    if (!expired)
+        g_source_remove(limitSource);
+    return done();
+}
+
+// Lets the loop run for the time given.
+void Wait(std::chrono::milliseconds time)
+{
+    Loop([] { return false; }, time);
 }
 
 std::string FormPage()
@@ -177,19 +240,6 @@ std::vector<std::string> StatFields(int pid)
     return fields;
 }
 
-// CPU seconds of the process tree: each process's own time and that of the children it has reaped
-// (a web process that has ended counts in its parent's).
-double TreeCpuSeconds()
-{
-    double ticks = 0;
-    for (int pid : ProcessTree()) {
-        const std::vector<std::string> f = StatFields(pid);
-        if (f.size() > 14)
-            ticks += std::atof(f[11].c_str()) + std::atof(f[12].c_str()) + std::atof(f[13].c_str()) + std::atof(f[14].c_str());
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // WebKit's web processes below this program.
 int WebProcessCount()
 {
@@ -235,45 +285,6 @@ TreeMemory MeasureTreeMemory()
     return total;
 }
 
-// What the programs do in idle time once their main window is shown: the browsers' one-time set-up and
-// the hidden views' shared web process.
-void WarmUp()
-{
-    CSharedWebProcess::WarmUp();
-    const auto until = Clock::now() + std::chrono::seconds(1);
-    Pump([&] { return Clock::now() >= until; });
-}
-
-// CPU seconds per site of one reused bare wxWebView that loads the form page and sends it, `sites` times.
-double BareCpuPerSite(LoopbackServer& server, int sites)
-{
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
-    wxWebView* view = wxWebView::New(frame, wxID_ANY, server.Url("/form"));
-    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
-    int forms = 0, answers = 0;
-    view->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& event) {
-        const std::string url = event.GetURL().utf8_string();
-        if (url.find("/form") != std::string::npos) {
-            ++forms;
-            webkit_web_view_evaluate_javascript(native, "document.forms[0].submit();", -1, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr);
-        } else if (url.find("/answer") != std::string::npos) {
-            ++answers;
-        }
-    });
-    // The first round starts the view's process and is not counted.
-    Pump([&] { return answers == 1; });
-    const double start = TreeCpuSeconds();
-    for (int i = 0; i < sites; ++i) {
-        view->LoadURL(server.Url("/form"));
-        Pump([&] { return answers == i + 2; });
-    }
-    const double used = TreeCpuSeconds() - start;
-    frame->Destroy();
-    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
-    return used / sites;
-}
-
 // A bare script evaluated as the adapter evaluates its own (a plain call in its script world); its time
 // goes into times.
 void EvaluateBare(CBrowserAdapter* browser, std::vector<double>& times)
@@ -294,217 +305,491 @@ void EvaluateBare(CBrowserAdapter* browser, std::vector<double>& times)
         new Call{&times, Clock::now()});
 }
 
-// Wraps a view's document-complete handler: a bare script goes first, then the walk starts.
+// CPU seconds of the process tree: each process's own time and that of the children it has reaped
+// (a web process that has ended counts in its parent's); the program apart from its WebKit processes.
+struct TreeCpu {
+    double program = 0;
+    double webkit = 0;
+    double Total() const { return program + webkit; }
+};
+
+TreeCpu MeasureTreeCpu()
+{
+    TreeCpu cpu;
+    const int self = static_cast<int>(getpid());
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (int pid : ProcessTree()) {
+        const std::vector<std::string> f = StatFields(pid);
+        if (f.size() <= 14)
+            continue;
+        const double seconds =
+            (std::atof(f[11].c_str()) + std::atof(f[12].c_str()) + std::atof(f[13].c_str()) + std::atof(f[14].c_str())) / tick;
+        (pid == self ? cpu.program : cpu.webkit) += seconds;
+    }
+    return cpu;
+}
+
+// What the programs do in idle time once their main window is shown: the browsers' one-time set-up and
+// the hidden views' shared web process.
+void WarmUp()
+{
+    CSharedWebProcess::WarmUp();
+    Wait(std::chrono::seconds(1));
+}
+
+// One site count on one side, in a process of its own: the window's CPU time, its length and the
+// idle rate of the same tree.
+struct CpuSample {
+    TreeCpu used;
+    double wall = 0;
+    TreeCpu idleRate;   // CPU seconds per second
+
+    TreeCpu Net() const
+    {
+        return {used.program - idleRate.program * wall, used.webkit - idleRate.webkit * wall};
+    }
+};
+
+constexpr auto kSettle = std::chrono::seconds(2);
+constexpr auto kIdleWindow = std::chrono::seconds(4);
+
+// The idle rate of the tree while a timer of the dispatcher's period runs and nothing else happens.
+TreeCpu IdleRate(int tickMs)
+{
+    wxTimer tick;
+    tick.Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
+    tick.Start(tickMs, wxTIMER_CONTINUOUS);
+    const TreeCpu before = MeasureTreeCpu();
+    const auto t0 = Clock::now();
+    Wait(kIdleWindow);
+    const TreeCpu after = MeasureTreeCpu();
+    const double wall = Seconds(Clock::now() - t0);
+    tick.Stop();
+    return {(after.program - before.program) / wall, (after.webkit - before.webkit) / wall};
+}
+
+// The dispatcher's hidden jobs submit `sites` sites of the form at url.
+CpuSample EngineSample(const std::string& url, int sites, int tickMs)
+{
+    SetUpWebsite();
+    WarmUp();
+    Wait(kSettle);
+    CpuSample sample;
+    sample.idleRate = IdleRate(tickMs);
+
+    std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
+    std::vector<SEARCHENGINE*> list;
+    for (int i = 0; i < sites; ++i) {
+        records.push_back(MakeSite(i, url));
+        list.push_back(records.back().get());
+    }
+    std::string summary;
+    SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
+    const TreeCpu before = MeasureTreeCpu();
+    const auto t0 = Clock::now();
+    {
+        CAutoSubmitDlg dlg(QuillmarkSites(list), nullptr);
+        dlg.SetTickPeriod(tickMs);
+        dlg.OnBnClickedStart();
+        Loop([&] { return !summary.empty(); });
+    }
+    Loop([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
+    const TreeCpu after = MeasureTreeCpu();
+    sample.wall = Seconds(Clock::now() - t0);
+    sample.used = {after.program - before.program, after.webkit - before.webkit};
+    if (summary.find(std::to_string(sites)) == std::string::npos)
+        std::fprintf(stderr, "unexpected summary: %s\n", summary.c_str());
+    return sample;
+}
+
+// One reused bare wxWebView loads the form at url and sends it, `sites` times, one site per tick.
+CpuSample BareSample(const std::string& url, int sites, int tickMs)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
+    wxWebView* view = wxWebView::New(frame, wxID_ANY, url);
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    int answers = 0;
+    view->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& event) {
+        const std::string loaded = event.GetURL().utf8_string();
+        if (loaded.find("/form") != std::string::npos)
+            webkit_web_view_evaluate_javascript(native, "document.forms[0].submit();", -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
+        else if (loaded.find("/answer") != std::string::npos)
+            ++answers;
+    });
+    // The first round starts the view's process and is not counted.
+    Loop([&] { return answers == 1; });
+    Wait(kSettle);
+    CpuSample sample;
+    sample.idleRate = IdleRate(tickMs);
+
+    const TreeCpu before = MeasureTreeCpu();
+    const auto t0 = Clock::now();
+    int started = 0;
+    wxTimer tick;
+    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // As the dispatcher: a site per tick, the next once the last one has its answer.
+        if (started < sites && answers == started + 1) {
+            ++started;
+            view->LoadURL(url);
+        }
+    });
+    tick.Start(tickMs, wxTIMER_CONTINUOUS);
+    Loop([&] { return answers == sites + 1; });
+    tick.Stop();
+    frame->Destroy();
+    Loop([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    const TreeCpu after = MeasureTreeCpu();
+    sample.wall = Seconds(Clock::now() - t0);
+    sample.used = {after.program - before.program, after.webkit - before.webkit};
+    return sample;
+}
+
+int RunCpuChild(const std::string& side, int sites, const std::string& url, int tickMs)
+{
+    const CpuSample s = side == "engine" ? EngineSample(url, sites, tickMs) : BareSample(url, sites, tickMs);
+    std::printf("%.4f %.4f %.3f %.5f %.5f\n", s.used.program, s.used.webkit, s.wall, s.idleRate.program,
+                s.idleRate.webkit);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts this program again with the arguments; its last line of output.
+std::string RunSelf(const std::string& arguments)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command = "'" + self + "' " + arguments;
+    std::string last;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return last;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+        last = line;
+    pclose(pipe);
+    return last;
+}
+
+bool CpuInChild(const std::string& side, int sites, const std::string& url, int tickMs, CpuSample& out)
+{
+    const std::string line =
+        RunSelf("cpu-child " + side + " " + std::to_string(sites) + " '" + url + "' " + std::to_string(tickMs));
+    return std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf", &out.used.program, &out.used.webkit, &out.wall,
+                       &out.idleRate.program, &out.idleRate.webkit) == 5;
+}
+
+int RunCpu(int runs, int low, int high, int tickMs)
+{
+    LoopbackServer server;
+    StartServer(server, true);
+    const std::string url = server.Url("/form");
+    std::printf("CPU per site: the slope between %d and %d sites (a fresh process each), the idle rate of each "
+                "process's tree (a %d ms tick running) times its window taken off; load average before: %s\n",
+                low, high, tickMs, LoadAverage().c_str());
+    std::printf("%-4s %-34s %-34s %s\n", "run", "dispatcher: s/site (program+WebKit)", "bare view: s/site (program+WebKit)",
+                "ratio");
+    std::vector<double> engine, bare, ratio, engineProgram, engineWeb, bareProgram, bareWeb, idle;
+    for (int run = 0; run < runs; ++run) {
+        // The sides alternate, and which goes first alternates from run to run.
+        std::map<std::string, std::map<int, CpuSample>> samples;
+        const std::vector<std::string> order = run % 2 ? std::vector<std::string>{"bare", "engine"}
+                                                       : std::vector<std::string>{"engine", "bare"};
+        bool ok = true;
+        for (int count : {low, high})
+            for (const std::string& side : order)
+                ok = CpuInChild(side, count, url, tickMs, samples[side][count]) && ok;
+        if (!ok) {
+            std::printf("%-4d a measuring process failed\n", run + 1);
+            continue;
+        }
+        auto slope = [&](const std::string& side) {
+            const TreeCpu a = samples[side][low].Net(), b = samples[side][high].Net();
+            return TreeCpu{(b.program - a.program) / (high - low), (b.webkit - a.webkit) / (high - low)};
+        };
+        const TreeCpu e = slope("engine"), b = slope("bare");
+        engine.push_back(e.Total());
+        bare.push_back(b.Total());
+        engineProgram.push_back(e.program);
+        engineWeb.push_back(e.webkit);
+        bareProgram.push_back(b.program);
+        bareWeb.push_back(b.webkit);
+        ratio.push_back(b.Total() > 0 ? e.Total() / b.Total() : 0);
+        for (const auto& [side, byCount] : samples)
+            for (const auto& [count, sample] : byCount)
+                idle.push_back(sample.idleRate.Total());
+        std::printf("%-4d %.4f (%.4f + %.4f)              %.4f (%.4f + %.4f)              %.2f\n", run + 1, e.Total(),
+                    e.program, e.webkit, b.Total(), b.program, b.webkit, ratio.back());
+        std::fflush(stdout);
+    }
+    std::printf("median (min-max) of %zu runs:\n", ratio.size());
+    std::printf("  the dispatcher's hidden jobs       %.4f s/site (%.4f-%.4f); program %.4f, WebKit processes %.4f\n",
+                Median(engine), Min(engine), Max(engine), Median(engineProgram), Median(engineWeb));
+    std::printf("  one reused bare wxWebView          %.4f s/site (%.4f-%.4f); program %.4f, WebKit processes %.4f\n",
+                Median(bare), Min(bare), Max(bare), Median(bareProgram), Median(bareWeb));
+    std::printf("  ratio                              %.2f (%.2f-%.2f)  (aim: 1.5 or less); ratio of the medians %.2f\n",
+                Median(ratio), Min(ratio), Max(ratio), Median(bare) > 0 ? Median(engine) / Median(bare) : 0.0);
+    std::printf("  idle rate of a measured tree       %.4f CPU-s/s (%.4f-%.4f)\n", Median(idle), Min(idle), Max(idle));
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    return 0;
+}
+
+// The walks of one dispatcher run and, alternating with them document by document, the bare scripts.
+struct WalkRun {
+    std::vector<double> formWalks, answerWalks, formFloors, answerFloors;
+    std::vector<double> formScripts, formElements, answerElements;
+};
+
+// Wraps a job view's document-complete handler: every other document of each kind gets a bare script
+// first (its walk is then not counted), the others are walked as they are.
 struct FloorProbe {
     CBrowserAdapter* browser;
+    const CIEView* view;
     std::function<void(const std::string&, bool)> walk;
-    std::vector<double>* form;
-    std::vector<double>* answer;
+    WalkRun* run;
+    std::map<std::string, int>* documents;
+    std::set<const CIEView*>* probed;
 
     void operator()(const std::string& url, bool top) const
     {
-        if (top)
-            EvaluateBare(browser, url.find("/form") != std::string::npos ? *form : *answer);
+        if (top) {
+            const bool form = url.find("/form") != std::string::npos;
+            if ((*documents)[form ? "form" : "answer"]++ % 2) {
+                EvaluateBare(browser, form ? run->formFloors : run->answerFloors);
+                probed->insert(view);
+            } else {
+                probed->erase(view);
+            }
+        }
         walk(url, top);
     }
 };
 
-int RunWalks(int sites)
+// The bare round trip on the settled form page, in a hidden view of its own.
+std::vector<double> SettledRoundTrips(const std::string& url)
+{
+    std::vector<double> roundTrips;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
+    auto browser = std::make_unique<CBrowserAdapter>(frame, CBrowserAdapter::Kind::Hidden);
+    bool loaded = false;
+    browser->events.documentComplete = [&](const std::string&, bool top) { loaded = loaded || top; };
+    browser->Navigate(url);
+    Loop([&] { return loaded; });
+    Wait(std::chrono::milliseconds(500));
+    for (int i = 0; i < 100; ++i) {
+        std::vector<double> one;
+        EvaluateBare(browser.get(), one);
+        Loop([&] { return !one.empty(); });
+        if (i >= 5)   // the first calls set up the script world
+            roundTrips.push_back(one.front());
+    }
+    browser.reset();
+    frame->Destroy();
+    Loop([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    return roundTrips;
+}
+
+int RunWalks(int runs, int sites, int tickMs)
 {
     SetUpWebsite();
     LoopbackServer server;
     StartServer(server, true);
     WarmUp();
+    const std::string loadBefore = LoadAverage();
+    const std::vector<double> roundTrips = SettledRoundTrips(server.Url("/form"));
 
-    // The bare round trip on the same page, in a hidden view of its own.
-    std::vector<double> roundTrips;
-    {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
-        auto browser = std::make_unique<CBrowserAdapter>(frame, CBrowserAdapter::Kind::Hidden);
-        bool loaded = false;
-        browser->events.documentComplete = [&](const std::string&, bool top) { loaded = loaded || top; };
-        browser->Navigate(server.Url("/form"));
-        Pump([&] { return loaded; });
-        for (int i = 0; i < 100; ++i) {
-            bool done = false;
-            const auto t0 = Clock::now();
-            browser->RunScript("return 1;", [&](bool, const std::string&) { done = true; });
-            Pump([&] { return done; });
-            if (i >= 5)   // the first calls set up the script world
-                roundTrips.push_back(Ms(Clock::now() - t0));
-        }
-        browser.reset();
-        frame->Destroy();
-        Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
-    }
-    // The floor is taken before the dispatcher's run and again after it: the machine's load drifts.
-    const double bareCpuBefore = BareCpuPerSite(server, sites);
-
-    struct Walks {
-        std::vector<double> time, rules, scripts, texts, elements;
-        void Add(const CIEView::WalkReport& r)
-        {
-            time.push_back(Ms(r.engineTime));
-            rules.push_back(Ms(r.rulesTime));
-            scripts.push_back(r.scripts);
-            texts.push_back(r.texts);
-            elements.push_back(r.elements);
-        }
-    };
-    Walks formWalks;     // snapshot, rules, texts after the trigger when elements follow it, apply
-    Walks answerWalks;   // snapshot and rules: the site ends
-    std::vector<double> formFloors, answerFloors;
-    bool measureFloors = false;
-
-    // Sends a bare script as each document of a hidden submission view completes, before its walk.
-    auto wrapViews = [&] {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* frame = dynamic_cast<CSubmitWnd*>(w);
-            if (!frame || !frame->m_pView)
-                continue;
-            CBrowserAdapter* browser = frame->m_pView->GetBrowser();
-            auto& complete = browser->events.documentComplete;
-            if (!complete.target<FloorProbe>())
-                complete = FloorProbe{browser, complete, &formFloors, &answerFloors};
-        }
-    };
-
-    CIEView::SetWalkObserver([&](const CIEView&, const CIEView::WalkReport& r) {
-        if (!measureFloors)
-            (r.applied ? formWalks : answerWalks).Add(r);
-    });
-
-    double total = 0, jobsCpu = 0;
+    std::vector<WalkRun> results;
     int webProcesses = 0;
-    auto nextCount = Clock::now();
-    std::string summary;
-    for (int pass = 0; pass < 2; ++pass) {
-        measureFloors = pass == 1;
+    for (int r = 0; r < runs; ++r) {
+        WalkRun run;
+        std::map<std::string, int> documents;
+        std::set<const CIEView*> probed;
+        CIEView::SetWalkObserver([&](const CIEView& view, const CIEView::WalkReport& w) {
+            if (probed.count(&view))
+                return;
+            if (w.applied) {
+                run.formWalks.push_back(Ms(w.engineTime));
+                run.formScripts.push_back(w.scripts);
+                run.formElements.push_back(w.elements);
+            } else {
+                run.answerWalks.push_back(Ms(w.engineTime));
+                run.answerElements.push_back(w.elements);
+            }
+        });
+        auto wrapViews = [&] {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* frame = dynamic_cast<CSubmitWnd*>(w);
+                if (!frame || !frame->m_pView)
+                    continue;
+                CBrowserAdapter* browser = frame->m_pView->GetBrowser();
+                auto& complete = browser->events.documentComplete;
+                if (!complete.target<FloorProbe>())
+                    complete = FloorProbe{browser, frame->m_pView, complete, &run, &documents, &probed};
+            }
+        };
         std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
         std::vector<SEARCHENGINE*> list;
         for (int i = 0; i < sites; ++i) {
             records.push_back(MakeSite(i, server.Url("/form")));
             list.push_back(records.back().get());
         }
-        summary.clear();
+        std::string summary;
         SetMessageSink([&](const std::string&, const std::string& text) { summary = text; });
-        const double cpu0 = TreeCpuSeconds();
-        const auto t0 = Clock::now();
         {
             CAutoSubmitDlg dlg(QuillmarkSites(list), nullptr);
-            dlg.SetTickPeriod(20);
+            dlg.SetTickPeriod(tickMs);
             dlg.OnBnClickedStart();
-            Pump([&] {
-                // The second run alone looks around, so that the first one's CPU time is the engine's.
-                if (measureFloors) {
-                    wrapViews();
-                    if (Clock::now() >= nextCount) {
-                        webProcesses = std::max(webProcesses, WebProcessCount());
-                        nextCount = Clock::now() + std::chrono::milliseconds(200);
-                    }
+            auto nextCount = Clock::now();
+            Loop([&] {
+                wrapViews();
+                if (Clock::now() >= nextCount) {
+                    webProcesses = std::max(webProcesses, WebProcessCount());
+                    nextCount = Clock::now() + std::chrono::milliseconds(200);
                 }
                 return !summary.empty();
             });
         }
-        if (pass == 0)
-            total = Ms(Clock::now() - t0);
-        Pump([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
-        if (pass == 0)
-            jobsCpu = (TreeCpuSeconds() - cpu0) / sites;
+        Loop([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
+        CIEView::SetWalkObserver(nullptr);
+        results.push_back(run);
     }
-    CIEView::SetWalkObserver(nullptr);
-    const double bareCpuAfter = BareCpuPerSite(server, sites);
-    const double bareCpu = (bareCpuBefore + bareCpuAfter) / 2;
 
     const double rt = Median(roundTrips);
-    auto line = [rt](const char* what, const Walks& w) {
-        std::printf("%-46s median %7.2f ms  (n=%zu)  = %5.2f round trips; %.0f scripts, %.0f texts read, rules %.3f ms\n",
-                    what, Median(w.time), w.time.size(), Median(w.time) / rt, Median(w.scripts), Median(w.texts), Median(w.rules));
-    };
-    std::printf("sites: %d, run: %.0f ms (%s)\n", sites, total, summary.c_str());
-    std::printf("CPU per submitted site, program and WebKit processes:\n");
-    std::printf("  the dispatcher's hidden jobs                   %6.3f s\n", jobsCpu);
-    std::printf("  one reused bare wxWebView, the same pages      %6.3f s  (the floor: %.3f s before the jobs, %.3f s after)\n",
-                bareCpu, bareCpuBefore, bareCpuAfter);
-    std::printf("  ratio                                          %6.2f    (aim: 1.5 or less)\n",
-                bareCpu > 0 ? jobsCpu / bareCpu : 0.0);
-    std::printf("web processes below the program while five jobs run: at most %d\n", webProcesses);
-    std::printf("bare script round trip (form page, settled)    median %7.2f ms  (n=%zu)\n", rt, roundTrips.size());
-    char what[128];
-    std::snprintf(what, sizeof what, "walk of a form page (%.0f elements)", Median(formWalks.elements));
-    line(what, formWalks);
-    std::snprintf(what, sizeof what, "walk of an answer page (%.0f elements)", Median(answerWalks.elements));
-    line(what, answerWalks);
-    std::printf("bare script as a form page completes           median %7.2f ms  (n=%zu)  = %5.2f round trips\n",
-                Median(formFloors), formFloors.size(), Median(formFloors) / rt);
-    std::printf("bare script as an answer page completes        median %7.2f ms  (n=%zu)  = %5.2f round trips\n",
-                Median(answerFloors), answerFloors.size(), Median(answerFloors) / rt);
-    std::printf("walk of a form page / bare script as a form page completes: %.2f  (aim: 2 or less)\n",
-                Median(formFloors) > 0 ? Median(formWalks.time) / Median(formFloors) : 0.0);
+    std::printf("walks: %d runs of %d sites, a %d ms tick; load average before: %s, after: %s\n", runs, sites, tickMs,
+                loadBefore.c_str(), LoadAverage().c_str());
+    std::printf("bare script round trip (form page, settled): median %.2f ms (%.2f-%.2f, n=%zu)\n", rt, Min(roundTrips),
+                Max(roundTrips), roundTrips.size());
+    std::printf("%-4s %-28s %-28s %-8s %-28s %s\n", "run", "form walk ms (n)", "bare script as form completes",
+                "ratio", "answer walk ms (n)", "bare script as answer completes");
+    std::vector<double> ratios, formWalks, formFloors, answerWalks, answerFloors;
+    for (size_t r = 0; r < results.size(); ++r) {
+        const WalkRun& run = results[r];
+        const double walk = Median(run.formWalks), floor = Median(run.formFloors);
+        ratios.push_back(floor > 0 ? walk / floor : 0);
+        formWalks.push_back(walk);
+        formFloors.push_back(floor);
+        answerWalks.push_back(Median(run.answerWalks));
+        answerFloors.push_back(Median(run.answerFloors));
+        std::printf("%-4zu %7.2f (%2zu)                 %7.2f (%2zu)                 %5.2f    %7.2f (%2zu)                 %7.2f (%2zu)\n",
+                    r + 1, walk, run.formWalks.size(), floor, run.formFloors.size(), ratios.back(), answerWalks.back(),
+                    run.answerWalks.size(), answerFloors.back(), run.answerFloors.size());
+    }
+    std::printf("web processes below the program while the jobs ran: at most %d\n", webProcesses);
+    const WalkRun& last = results.back();
+    std::printf("medians of the runs (min-max):\n");
+    std::printf("  walk of a form page (%.0f elements, %.0f scripts)  %.2f ms (%.2f-%.2f)\n", Median(last.formElements),
+                Median(last.formScripts), Median(formWalks), Min(formWalks), Max(formWalks));
+    std::printf("  bare script as a form page completes            %.2f ms (%.2f-%.2f)\n", Median(formFloors),
+                Min(formFloors), Max(formFloors));
+    std::printf("  walk / bare script, run by run                  %.2f (%.2f-%.2f)  (aim: 2 or less)\n", Median(ratios),
+                Min(ratios), Max(ratios));
+    std::printf("  walk of an answer page (%.0f elements)          %.2f ms (%.2f-%.2f)\n", Median(last.answerElements),
+                Median(answerWalks), Min(answerWalks), Max(answerWalks));
+    std::printf("  bare script as an answer page completes         %.2f ms (%.2f-%.2f)\n", Median(answerFloors),
+                Min(answerFloors), Max(answerFloors));
     return 0;
 }
 
-void Settle()
+void OnBareLoad(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
-    const auto until = Clock::now() + std::chrono::seconds(3);
-    Pump([&] { return Clock::now() >= until; });
+    if (event == WEBKIT_LOAD_FINISHED)
+        ++*static_cast<int*>(data);
 }
 
-int RunMemory(const std::string& mode)
+int RunMemoryChild(const std::string& mode, const std::string& url)
 {
     SetUpWebsite();
-    LoopbackServer server;
-    StartServer(server, false);
     std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
     std::vector<wxFrame*> frames;
     std::set<const CIEView*> walked;
+    int loaded = 0;
     if (mode == "jobs") {
         WarmUp();
         CIEView::SetDefaultTimerPeriods(std::chrono::hours(1), std::chrono::milliseconds(1000));
         CIEView::SetWalkObserver([&](const CIEView& v, const CIEView::WalkReport&) { walked.insert(&v); });
         for (int i = 0; i < 5; ++i) {
             // A control the form does not have: the job fills the form and waits on it.
-            records.push_back(MakeSite(i, server.Url("/form"), SUBMIT_BUTTON, "No such control"));
+            records.push_back(MakeSite(i, url, SUBMIT_BUTTON, "No such control"));
             (new CChildThread(MakeQuillmarkSite(records.back().get()), true))->CreateThread();
         }
-        Pump([&] { return walked.size() == 5; });
-    } else {
-        int loaded = 0;
+        Loop([&] { return walked.size() == 5; });
+    } else if (mode == "shared") {
+        // Bare views as the hidden views are made: related to the one kept view, in its process.
+        WarmUp();
         for (int i = 0; i < 5; ++i) {
             auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
-            wxWebView* view = wxWebView::New(frame, wxID_ANY, server.Url("/form"));
+            WebKitWebView* view = CSharedWebProcess::NewView();
+            new wxNativeWindow(frame, wxID_ANY, GTK_WIDGET(view));
+            g_signal_connect(view, "load-changed", G_CALLBACK(OnBareLoad), &loaded);
+            webkit_web_view_load_uri(view, url.c_str());
+            frames.push_back(frame);
+        }
+        Loop([&] { return loaded >= 5; });
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "bare");
+            wxWebView* view = wxWebView::New(frame, wxID_ANY, url);
             view->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent&) { ++loaded; });
             frames.push_back(frame);
         }
-        Pump([&] { return loaded >= 5; });
+        Loop([&] { return loaded >= 5; });
     }
-    Settle();
+    Wait(std::chrono::seconds(3));
     const TreeMemory memory = MeasureTreeMemory();
     std::printf("%ld %ld %ld\n", memory.pssKb, memory.ussKb, memory.dirtyKb);
     std::fflush(stdout);
     if (mode == "jobs") {
         g_eventStop.Set();
-        Pump([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
+        Loop([] { return CSubmitWnd::GetLiveCount() == 0; }, std::chrono::seconds(30));
         CIEView::SetWalkObserver(nullptr);
     }
     for (wxFrame* f : frames)
         f->Destroy();
-    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
+    Loop([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
     return 0;
 }
 
-TreeMemory MeasureInChild(const char* self, const char* mode)
+int RunMemory(int runs)
 {
-    const std::string command = std::string("'") + self + "' memory-" + mode;
-    TreeMemory memory;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return memory;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe))
-        std::sscanf(line, "%ld %ld %ld", &memory.pssKb, &memory.ussKb, &memory.dirtyKb);
-    pclose(pipe);
-    return memory;
+    LoopbackServer server;
+    StartServer(server, false);
+    const std::string url = server.Url("/form");
+    std::printf("memory of a process and its WebKit processes, each on the loaded form, each in a process of its own; "
+                "load average before: %s\n", LoadAverage().c_str());
+    std::map<std::string, std::vector<double>> pss, uss, dirty;
+    const std::vector<std::string> modes{"jobs", "shared", "separate"};
+    for (int run = 0; run < runs; ++run) {
+        for (const std::string& mode : modes) {
+            TreeMemory m;
+            const std::string line = RunSelf("memory-child " + mode + " '" + url + "'");
+            if (std::sscanf(line.c_str(), "%ld %ld %ld", &m.pssKb, &m.ussKb, &m.dirtyKb) != 3) {
+                std::printf("run %d: the %s process failed\n", run + 1, mode.c_str());
+                continue;
+            }
+            pss[mode].push_back(m.pssKb / 1024.0);
+            uss[mode].push_back(m.ussKb / 1024.0);
+            dirty[mode].push_back(m.dirtyKb / 1024.0);
+            std::printf("run %d  %-9s PSS %7.1f MB  USS %7.1f MB  dirty %7.1f MB\n", run + 1, mode.c_str(),
+                        pss[mode].back(), uss[mode].back(), dirty[mode].back());
+        }
+    }
+    auto row = [&](const char* what, const std::string& mode) {
+        std::printf("  %-58s %7.1f MB  %7.1f MB  %7.1f MB\n", what, Median(pss[mode]), Median(uss[mode]),
+                    Median(dirty[mode]));
+    };
+    auto ratio = [&](const char* what, const std::string& floor) {
+        auto r = [&](std::map<std::string, std::vector<double>>& m) {
+            return Median(m[floor]) > 0 ? Median(m["jobs"]) / Median(m[floor]) : 0.0;
+        };
+        std::printf("  %-58s %7.2f     %7.2f     %7.2f\n", what, r(pss), r(uss), r(dirty));
+    };
+    std::printf("medians of %d runs:                                             PSS         USS   of it dirty\n", runs);
+    row("five hidden submission jobs (one shared web process)", "jobs");
+    row("five bare views related to one kept view (one web process)", "shared");
+    row("five bare wxWebViews (a web process each)", "separate");
+    ratio("jobs / bare views in one process (what the engine adds)", "shared");
+    ratio("jobs / bare views in a process each (what sharing saves)", "separate");
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    return 0;
 }
 
 class BenchApp : public wxApp {
@@ -513,25 +798,26 @@ public:
 
     int OnRun() override
     {
-        const std::string arg = argc > 1 ? argv[1].utf8_string() : std::string();
-        if (arg == "memory-jobs" || arg == "memory-bare")
-            return RunMemory(arg.substr(7));
-        if (arg == "memory") {
-            const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-            const TreeMemory jobs = MeasureInChild(self.c_str(), "jobs");
-            const TreeMemory bare = MeasureInChild(self.c_str(), "bare");
-            auto ratio = [](long a, long b) { return b > 0 ? double(a) / double(b) : 0.0; };
-            std::printf("memory of the program and its WebKit processes, each side waiting on the loaded form:\n");
-            std::printf("                                        PSS       USS (private)   of it dirty\n");
-            std::printf("  five hidden submission jobs    %8.1f MB   %8.1f MB   %8.1f MB\n", jobs.pssKb / 1024.0,
-                        jobs.ussKb / 1024.0, jobs.dirtyKb / 1024.0);
-            std::printf("  five bare wxWebViews           %8.1f MB   %8.1f MB   %8.1f MB\n", bare.pssKb / 1024.0,
-                        bare.ussKb / 1024.0, bare.dirtyKb / 1024.0);
-            std::printf("  ratio                          %8.2f      %8.2f      %8.2f\n", ratio(jobs.pssKb, bare.pssKb),
-                        ratio(jobs.ussKb, bare.ussKb), ratio(jobs.dirtyKb, bare.dirtyKb));
-            return 0;
-        }
-        return RunWalks(arg.empty() ? 50 : std::max(1, std::atoi(arg.c_str())));
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i].utf8_string());
+        auto number = [&](size_t i, int fallback) { return args.size() > i ? std::max(1, std::atoi(args[i].c_str())) : fallback; };
+        const std::string mode = args.empty() ? std::string() : args[0];
+        constexpr int kTick = 1000;   // the dispatcher's own
+        if (mode == "cpu-child" && args.size() >= 5)
+            return RunCpuChild(args[1], std::atoi(args[2].c_str()), args[3], std::atoi(args[4].c_str()));
+        if (mode == "memory-child" && args.size() >= 3)
+            return RunMemoryChild(args[1], args[2]);
+        if (mode == "memory")
+            return RunMemory(number(1, 3));
+        if (mode == "walk")
+            return RunWalks(number(1, 5), number(2, 20), kTick);
+        if (mode == "cpu")
+            return RunCpu(number(1, 5), 2, 22, kTick);
+        const int runs = mode.empty() ? 5 : number(0, 5);
+        RunCpu(runs, 2, 22, kTick);
+        std::printf("\n");
+        return RunWalks(runs, 20, kTick);
     }
 };
 
