@@ -570,6 +570,9 @@ TEST_P(BrowserAdapterTest, ANavigationDroppedBeforeItStartsIsAskedForAgainInAHid
     m_browser->Navigate(m_server.Url("/page?n=1"));
     const bool hidden = GetParam() == CBrowserAdapter::Kind::Hidden;
     const std::string url = m_server.Url("/page?n=1");
+    // A shown view starts a web process of its own, which may take long on a busy machine: the time
+    // allowed for no load counts only from the decision.
+    ASSERT_TRUE(PumpUntil([&] { return ignored > 0; }, std::chrono::seconds(60)));
     const bool loaded = PumpUntil([&] { return !m_completes.empty() && m_completes.back().first == url; },
                                   std::chrono::seconds(hidden ? 60 : 3));
     EXPECT_EQ(ignored, 1);
