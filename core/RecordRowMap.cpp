@@ -1,6 +1,9 @@
 #include "core/RecordRowMap.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -8,9 +11,26 @@ namespace {
 // slot held by another record.
 const char kRemoved = 0;
 
-// Every old slot is moved well before the grown table needs growing again: it has twice the slots,
-// so a quarter of them are added first, and with two moved at each addition half would be enough.
+// A growth starts at 11/16 full and must be ready by 3/4 full: the grown table, twice the size, is
+// cleared within 1/20 of the old size's additions at 40 slots each (32 would just do). Started
+// earlier, a table would stay twice the size it needs over a wider range of sizes.
+constexpr size_t kGrowthStartSixteenths = 11;
+constexpr size_t kPreparedPerAddition = 40;
+// The old slots are moved well before the grown table needs growing again: that starts 5/8 of the
+// old size's additions later, and at 4 slots an addition they are all moved within 1/4.
 constexpr size_t kMovedPerAddition = 4;
+
+// The table size with room for capacity records, and its hash shift.
+std::pair<size_t, unsigned> TableSize(size_t capacity)
+{
+    size_t size = 8;
+    unsigned shift = 61;
+    while (size < capacity) {
+        size *= 2;
+        --shift;
+    }
+    return {size, shift};
+}
 
 }  // namespace
 
@@ -63,27 +83,33 @@ void CRecordRowMap::MoveOld(size_t count)
     }
 }
 
-void CRecordRowMap::Grow(size_t capacity)
+void CRecordRowMap::StartGrowth(size_t capacity)
 {
-    size_t size = 8;
-    unsigned shift = 61;
-    while (size < capacity) {
-        size *= 2;
-        --shift;
-    }
-    if (size <= m_table.size)
-        return;
-    // A growth under way ends first: there is one old table at a time.
+    // One growth at a time: an old table still being moved is moved first.
     MoveOld(SIZE_MAX);
-    // Zeroed memory this large comes as fresh pages, cleared by the system as they are first touched.
-    Table grown;
-    grown.slots.reset(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
-    if (!grown.slots)
+    const auto [size, shift] = TableSize(capacity);
+    m_next = Table();
+    m_next.slots.reset(static_cast<Slot*>(std::malloc(size * sizeof(Slot))));
+    if (!m_next.slots)
         throw std::bad_alloc();
-    grown.size = size;
-    grown.shift = shift;
+    m_next.size = size;
+    m_next.shift = shift;
+    m_prepared = 0;
+}
+
+void CRecordRowMap::PrepareNext(size_t count)
+{
+    if (!m_next.slots)
+        return;
+    const size_t n = std::min(count, m_next.size - m_prepared);
+    std::memset(static_cast<void*>(m_next.slots.get() + m_prepared), 0, n * sizeof(Slot));
+    m_prepared += n;
+    if (m_prepared < m_next.size)
+        return;
     m_old = std::move(m_table);
-    m_table = std::move(grown);
+    m_table = std::move(m_next);
+    m_next = Table();
+    m_prepared = 0;
     m_moved = 0;
     if (!m_old.slots)
         m_old = Table();
@@ -91,20 +117,34 @@ void CRecordRowMap::Grow(size_t capacity)
 
 void CRecordRowMap::Reserve(size_t count)
 {
-    Grow(count + count / 3 + 1);
     // Asked for before a fill: the room is made now, not during the fill.
+    m_reserved = std::max(m_reserved, count);
+    const size_t size = TableSize(count + count / 3 + 1).first;
+    if (size > m_table.size && !(m_next.slots && m_next.size >= size))
+        StartGrowth(size);
+    PrepareNext(SIZE_MAX);
     MoveOld(SIZE_MAX);
 }
 
 void CRecordRowMap::Add(const void* record, long row)
 {
-    if ((m_size + 1) * 4 > m_table.size * 3)
-        Grow(m_table.size * 2);
+    if ((m_size + 1) * 4 > m_table.size * 3) {
+        // Full: the growth under way, or a new one, is made ready at once.
+        if (!m_next.slots)
+            StartGrowth(m_table.size * 2);
+        PrepareNext(SIZE_MAX);
+    } else if (!m_next.slots && !m_old.slots && m_size + 1 > m_reserved &&
+               (m_size + 1) * 16 > m_table.size * kGrowthStartSixteenths) {
+        StartGrowth(m_table.size * 2);
+    }
     Slot& slot = m_table.slots[m_table.SlotOf(record)];
     slot.record = record;
     slot.row = row;
     ++m_size;
-    MoveOld(kMovedPerAddition);
+    if (m_next.slots)
+        PrepareNext(kPreparedPerAddition);
+    else
+        MoveOld(kMovedPerAddition);
 }
 
 bool CRecordRowMap::Insert(const void* record, long row)
@@ -165,6 +205,9 @@ bool CRecordRowMap::Erase(const void* record)
 void CRecordRowMap::Clear()
 {
     m_table = Table();
+    m_next = Table();
+    m_prepared = 0;
+    m_reserved = 0;
     m_old = Table();
     m_moved = 0;
     m_size = 0;

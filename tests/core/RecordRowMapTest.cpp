@@ -79,7 +79,7 @@ TEST(RecordRowMap, EveryRecordKeepsItsRowWhileAGrowthMovesItsSlotsInSteps)
             break;
         }
         if (i == 70000)
-            map.Reserve(200000);
+            map.Reserve(90000);
         ASSERT_EQ(map.Size(), expected.size());
         if (i % 2999 == 0 || i + 1 == pool.size())
             checkAll(i + 1, i);
