@@ -1,5 +1,7 @@
 #include "core/RecordRowMap.h"
 
+#include "platform/MemoryReuse.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -19,6 +21,8 @@ constexpr size_t kPreparedPerAddition = 40;
 // The old slots are moved well before the grown table needs growing again: that starts 5/8 of the
 // old size's additions later, and at 4 slots an addition they are all moved within 1/4.
 constexpr size_t kMovedPerAddition = 4;
+// The grown table's pages are made resident this many slots (256 KB) at a time, ahead of the clearing.
+constexpr size_t kResidentRun = 16384;
 
 // The table size with room for capacity records, and its hash shift.
 std::pair<size_t, unsigned> TableSize(size_t capacity)
@@ -95,6 +99,7 @@ void CRecordRowMap::StartGrowth(size_t capacity)
     m_next.size = size;
     m_next.shift = shift;
     m_prepared = 0;
+    m_resident = 0;
 }
 
 void CRecordRowMap::PrepareNext(size_t count)
@@ -102,6 +107,11 @@ void CRecordRowMap::PrepareNext(size_t count)
     if (!m_next.slots)
         return;
     const size_t n = std::min(count, m_next.size - m_prepared);
+    if (m_prepared + n > m_resident) {
+        const size_t run = std::min(std::max(kResidentRun, m_prepared + n - m_resident), m_next.size - m_resident);
+        MakePagesResident(m_next.slots.get() + m_resident, run * sizeof(Slot));
+        m_resident += run;
+    }
     std::memset(static_cast<void*>(m_next.slots.get() + m_prepared), 0, n * sizeof(Slot));
     m_prepared += n;
     if (m_prepared < m_next.size)

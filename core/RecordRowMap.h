@@ -8,8 +8,8 @@
 // The row of each record of a list, by the record's address: one flat table of slots, open addressing
 // with linear probing. A list of a million rows grows it while it is being filled. So that no single
 // addition holds up the window for long, a growth is spread over the additions that follow: the grown
-// table is cleared a few slots at each (its fresh pages are faulted in a few at a time, not thousands
-// at once), then the old slots are moved a few at each. Plain slots, not a million separately
+// table is cleared a few slots at each (its fresh pages made resident a run at a time, not faulted in
+// by the thousand at once), then the old slots are moved a few at each. Plain slots, not a million separately
 // allocated nodes; a row costs 16 to 32 bytes (up to 48 while a growth is under way). Null is no
 // record.
 class CRecordRowMap {
@@ -63,6 +63,7 @@ private:
     // old table.
     Table m_next;
     size_t m_prepared = 0;
+    size_t m_resident = 0;  // its slots before this one have been made resident
     size_t m_reserved = 0;  // a growth starts early only past the room asked for
     // The table before the growth under way: its slots before m_moved are in m_table now (or were
     // empty); a record removed from it meanwhile leaves a marker, so that the runs after it hold.
