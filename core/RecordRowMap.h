@@ -28,7 +28,7 @@ public:
     size_t Size() const { return m_size; }
 
 private:
-    // All bytes zero is an empty slot, so that a table comes zeroed from the allocator.
+    // All bytes zero is an empty slot: a table is made ready by clearing its memory.
     struct Slot {
         const void* record;
         long row;

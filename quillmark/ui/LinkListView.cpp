@@ -321,7 +321,7 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
     // The dialog owns the job until it has taken its last records.
     const CLinkImportJob* reading = job.get();
     bool first = true;
-    CLinkImportDlg dialog(this, std::move(job), [this, reading, &first](std::vector<std::unique_ptr<LINKINFO>> records) {
+    auto taker = [this, reading, &first](std::vector<std::unique_ptr<LINKINFO>> records) {
         if (first) {
             first = false;
             // Some lines of the file have been read by the first batch: the count they point to, and
@@ -330,7 +330,8 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
             ExpectImportedLinks(static_cast<size_t>(std::min<uint64_t>(expected + expected / 8, kMostExpectedLinks)));
         }
         AddImportedLinks(std::move(records));
-    });
+    };
+    CLinkImportDlg dialog(this, std::move(job), taker);
     dialog.RunImport();
 }
 
