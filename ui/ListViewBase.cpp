@@ -163,6 +163,12 @@ void CListViewBase::AppendRecords(const std::vector<void*>& records)
     RefreshItems(before, after - 1);
 }
 
+void CListViewBase::ReserveMoreRows(size_t count)
+{
+    // The row table needs no room: it grows a step at each addition.
+    m_records.reserve(m_records.size() + count);
+}
+
 void CListViewBase::RemoveRows(std::vector<long> rows)
 {
     const long count = static_cast<long>(m_records.size());

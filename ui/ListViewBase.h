@@ -48,6 +48,9 @@ public:
     // A row for each record at the end, in the order given (null records and records the list shows
     // already are passed over); the rows there keep their selection.
     void AppendRecords(const std::vector<void*>& records);
+    // Room for this many more rows, asked for before adding them in many steps: the rows' order is
+    // then never moved to a larger block (and its fresh pages faulted in at once) in one of them.
+    void ReserveMoreRows(size_t count);
     // Removes the rows (in any order); the other rows keep their selection, and the focus moves as the
     // list moves it when its rows are deleted one by one from the last.
     void RemoveRows(std::vector<long> rows);

@@ -9,6 +9,9 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 constexpr int kProgressRange = 1000;
@@ -83,11 +86,17 @@ void CLinkImportDlg::OnTake(wxTimerEvent&)
         return;
     // Read before the records are taken: a job that had ended has handed over all of them.
     const bool ended = m_job->Ended();
-    std::vector<std::unique_ptr<LINKINFO>> records = m_job->TakeRecords(kMostPerTake);
+    std::vector<std::unique_ptr<LINKINFO>> records = m_job->TakeRecords(m_mostPerTake);
     const bool more = !records.empty();
     if (!m_cancelled && more) {
         m_added += records.size();
+        const auto start = std::chrono::steady_clock::now();
         m_taker(std::move(records));
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (took > std::chrono::milliseconds(kTakeAimMs))
+            m_mostPerTake = std::max(m_mostPerTake / 2, kLeastPerTake);
+        else if (took * 3 < std::chrono::milliseconds(kTakeAimMs))
+            m_mostPerTake = std::min(m_mostPerTake * 2, kMostPerTake);
     }
     ShowProgress();
     if (ended && (!more || m_cancelled)) {

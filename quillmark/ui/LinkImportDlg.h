@@ -39,6 +39,12 @@ public:
     // Links handed over at most at a take (whole batches of the job), and the pause after a take.
     static constexpr size_t kMostPerTake = 8192;
     static constexpr int kPauseMs = 10;
+    // A take whose records took the taker longer than this is followed by takes of half as many (down
+    // to kLeastPerTake, which is one batch of the job), one that took less than a third of it by takes
+    // of twice as many (up to kMostPerTake): the cost of adding a link varies (a table growing, a
+    // loaded machine), the window's pauses should not.
+    static constexpr int kTakeAimMs = 15;
+    static constexpr size_t kLeastPerTake = kMostPerTake / 8;
 
 private:
     void OnTake(wxTimerEvent& event);
@@ -51,6 +57,7 @@ private:
     wxStaticText* m_status = nullptr;
     wxGUIEventLoop* m_loop = nullptr;
     size_t m_added = 0;
+    size_t m_mostPerTake = kMostPerTake;
     bool m_cancelled = false;
     bool m_done = false;
 };

@@ -36,6 +36,10 @@ namespace {
 
 wxDEFINE_EVENT(EVT_LINK_LIST_NOTIFY, wxThreadEvent);
 
+// An import makes room ahead for at most this many links (128 MB of entries in each of the links and
+// the rows); a larger one grows them as it goes.
+constexpr uint64_t kMostExpectedLinks = 16 * 1024 * 1024;
+
 struct ColumnInfo {
     const char* title;
     wxListColumnFormat format;
@@ -314,10 +318,30 @@ void CLinkListView::ImportLinksFromFile(const std::string& path)
         ShowMessage("Open import file error! ");
         return;
     }
-    CLinkImportDlg dialog(this, std::move(job), [this](std::vector<std::unique_ptr<LINKINFO>> records) {
+    // The dialog owns the job until it has taken its last records.
+    const CLinkImportJob* reading = job.get();
+    bool first = true;
+    auto taker = [this, reading, &first](std::vector<std::unique_ptr<LINKINFO>> records) {
+        if (first) {
+            first = false;
+            // Some lines of the file have been read by the first batch: the count they point to, and
+            // an eighth more, is made room for.
+            const uint64_t expected = reading->LinksExpected();
+            ExpectImportedLinks(static_cast<size_t>(std::min<uint64_t>(expected + expected / 8, kMostExpectedLinks)));
+        }
         AddImportedLinks(std::move(records));
-    });
+    };
+    CLinkImportDlg dialog(this, std::move(job), taker);
     dialog.RunImport();
+}
+
+void CLinkListView::ExpectImportedLinks(size_t count)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_appData.m_mutexLinks);
+        g_appData.m_arrLinks.reserve(g_appData.m_arrLinks.size() + count);
+    }
+    ReserveMoreRows(count);
 }
 
 void CLinkListView::AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records)

@@ -108,6 +108,9 @@ private:
     void AppendRow(LINKINFO* link);
     // A batch of the import: appended to the project's links and to the rows, the project marked.
     void AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> records);
+    // Room in the links and the rows for this many more links, so that an import of a million never
+    // moves them all to a larger block while it adds a batch.
+    void ExpectImportedLinks(size_t count);
     std::string RowAddress(long row) const override;
     CMainFrame* Frame() const;
     void MarkModified();

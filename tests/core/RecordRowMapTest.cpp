@@ -43,6 +43,56 @@ TEST(RecordRowMap, AgreesWithAStandardMapThroughGrowthAndRemoval)
     }
 }
 
+// A growth moves the old table's slots a few at each later addition: records added, given new rows and
+// removed while their slots are still in the old table, or after they were moved, all keep their rows
+// through several growths of a large table (and a room asked for in the middle of one).
+TEST(RecordRowMap, EveryRecordKeepsItsRowWhileAGrowthMovesItsSlotsInSteps)
+{
+    std::vector<long> pool(120000);
+    std::unordered_map<const void*, long> expected;
+    CRecordRowMap map;
+    std::mt19937 random(7);
+    auto checkAll = [&](size_t upTo, size_t step) {
+        for (size_t i = 0; i < upTo; ++i) {
+            const auto it = expected.find(&pool[i]);
+            ASSERT_EQ(map.Find(&pool[i]), it == expected.end() ? -1 : it->second) << "step " << step << " record " << i;
+        }
+    };
+    for (size_t i = 0; i < pool.size(); ++i) {
+        ASSERT_TRUE(map.Insert(&pool[i], static_cast<long>(i)));
+        expected[&pool[i]] = static_cast<long>(i);
+        const void* earlier = &pool[random() % (i + 1)];
+        switch (i % 4) {
+        case 1: {
+            const long row = static_cast<long>(random() % 1000000);
+            map.Set(earlier, row);
+            expected[earlier] = row;
+            break;
+        }
+        case 2:
+            EXPECT_EQ(map.Erase(earlier), expected.erase(earlier) == 1);
+            break;
+        case 3:
+            EXPECT_EQ(map.Insert(earlier, -2), expected.emplace(earlier, -2).second);
+            break;
+        default:
+            break;
+        }
+        if (i == 70000)
+            map.Reserve(90000);
+        ASSERT_EQ(map.Size(), expected.size());
+        if (i % 2999 == 0 || i + 1 == pool.size())
+            checkAll(i + 1, i);
+    }
+    // Removing every record leaves an empty map that grows again from nothing.
+    for (size_t i = 0; i < pool.size(); ++i)
+        EXPECT_EQ(map.Erase(&pool[i]), expected.erase(&pool[i]) == 1);
+    EXPECT_EQ(map.Size(), 0u);
+    EXPECT_EQ(map.Find(&pool[5]), -1);
+    EXPECT_TRUE(map.Insert(&pool[5], 9));
+    EXPECT_EQ(map.Find(&pool[5]), 9);
+}
+
 TEST(RecordRowMap, NullIsNoRecordAndClearForgetsAll)
 {
     CRecordRowMap map;

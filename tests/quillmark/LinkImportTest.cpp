@@ -176,6 +176,7 @@ TEST_F(LinkImportJobTest, RecordsComeInFileOrderAFewBatchesAheadOfTheTaker)
     const int32_t before = static_cast<int32_t>(std::time(nullptr));
     ASSERT_TRUE(job->Open(path));
     EXPECT_GT(job->FileSize(), 0u);
+    EXPECT_EQ(job->LinksExpected(), 0u);
     Start(*job);
     std::vector<std::unique_ptr<LINKINFO>> records;
     size_t mostAtOnce = 0;
@@ -191,6 +192,8 @@ TEST_F(LinkImportJobTest, RecordsComeInFileOrderAFewBatchesAheadOfTheTaker)
     }
     EXPECT_LE(mostAtOnce, 3u * 64u);
     EXPECT_EQ(job->BytesRead(), job->FileSize());
+    // Once the whole file is read, the links expected are those it gave.
+    EXPECT_EQ(job->LinksExpected(), expected.size());
     job.reset();
     ASSERT_EQ(records.size(), expected.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -229,6 +232,9 @@ TEST_F(LinkImportJobTest, CancelEndsTheWorkerWithoutTheRestOfTheFile)
     while (!job->Ended())
         WaitForNotice(*job);
     EXPECT_LT(job->BytesRead(), job->FileSize());
+    // The lines read so far, two of three with a link, point to about 20,000 links in the whole file
+    // (its later lines are a little longer).
+    EXPECT_NEAR(static_cast<double>(job->LinksExpected()), 20000.0, 2000.0);
     EXPECT_LE(job->TakeRecords().size(), 2u * 100u);
     job.reset();
 }

@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -750,6 +751,42 @@ TEST_F(LinkListTest, ImportRunsBehindItsProgressDialogAndCancelKeepsTheLinksAdde
     EXPECT_EQ(list->GetItemCount(), atCancel + kLines);
     EXPECT_EQ(Cell(atCancel + kLines - 1, 0), "http://many.example.test/" + std::to_string(kLines - 1));
     EXPECT_TRUE(RecordedMessages().empty());
+}
+
+// A taker that needs longer than the aim for its records is handed fewer at each take, down to one
+// batch of the job, so that a costly stretch of adding (or a loaded machine) keeps the window's pauses
+// short; every record still comes, in file order.
+TEST_F(LinkListTest, TheImportHandsASlowTakerFewerLinksAtATime)
+{
+    constexpr size_t kLines = 30000;
+    const std::string path = TestFolder() + "/slow-taker.txt";
+    {
+        std::ofstream out(path);
+        for (size_t i = 0; i < kLines; ++i)
+            out << "http://slow.example.test/" << i << "\n";
+    }
+    auto job = std::make_unique<CLinkImportJob>();
+    ASSERT_TRUE(job->Open(path));
+    const size_t batch = CLinkImportJob::Limits().batchSize;
+    std::vector<size_t> takes;
+    std::vector<std::string> addresses;
+    CLinkImportDlg dialog(Frame(), std::move(job), [&](std::vector<std::unique_ptr<LINKINFO>> records) {
+        takes.push_back(records.size());
+        for (const auto& link : records)
+            addresses.push_back(FieldText(link->m_szlink));
+        std::this_thread::sleep_for(std::chrono::milliseconds(CLinkImportDlg::kTakeAimMs + 5));
+    });
+    EXPECT_EQ(dialog.RunImport(), kLines);
+
+    ASSERT_GT(takes.size(), 4u);
+    EXPECT_LE(takes[0], CLinkImportDlg::kMostPerTake);
+    // Halved at each take from the most: after three, a take is one batch of the job.
+    ASSERT_LE(CLinkImportDlg::kLeastPerTake, batch);
+    for (size_t i = 1; i < takes.size(); ++i)
+        EXPECT_LE(takes[i], std::max(CLinkImportDlg::kMostPerTake >> i, batch)) << "take " << i;
+    ASSERT_EQ(addresses.size(), kLines);
+    for (size_t i = 0; i < kLines; ++i)
+        ASSERT_EQ(addresses[i], "http://slow.example.test/" + std::to_string(i)) << i;
 }
 
 // The back-link search asks the project's index of addresses whether a found link is new; every change
