@@ -74,7 +74,12 @@ const id = state.next++;
 const all = document.getElementsByTagName('*');
 let count = all.length;
 const root = count > 0 ? all[0] : null;
-const tagOf = (el) => str(el.tagName).toUpperCase();
+// The properties read for every element are strings already: they are not passed through str there,
+// for the script engine compiles a small function called that often anew for each document.
+const tagOf = (el) => {
+    const t = el.tagName;
+    return (typeof t === 'string' ? t : str(t)).toUpperCase();
+};
 const nodes = [];
 const elements = [];
 const texts = [];
@@ -85,30 +90,37 @@ let truncated = false;
 const add = (el, tag, formLike, position, text) => {
     const e = { i: position, tag: tag };
     let size = tag.length + 24;
+    let v;
     if (formLike) {
-        e.name = str(typeof el.name === 'string' ? el.name : el.getAttribute('name'));
+        v = el.name;
+        e.name = typeof v === 'string' ? v : str(el.getAttribute('name'));
         size += e.name.length;
         if (tag === 'INPUT' || tag === 'SELECT') {
-            e.type = str(el.type);
+            v = el.type;
+            e.type = typeof v === 'string' ? v : str(v);
             size += e.type.length;
         }
         if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') {
-            e.value = str(el.value);
+            v = el.value;
+            e.value = typeof v === 'string' ? v : str(v);
             size += e.value.length;
         }
         if (tag === 'INPUT' || tag === 'IMG') {
-            e.src = str(el.src);
+            v = el.src;
+            e.src = typeof v === 'string' ? v : str(v);
             size += e.src.length;
         }
         if (tag === 'A') {
-            e.href = str(el.href);
+            v = el.href;
+            e.href = typeof v === 'string' ? v : str(v);
             size += e.href.length;
         }
         if (tag === 'SELECT') {
             e.opts = [];
             const options = el.options;
             for (let k = 0; k < options.length; k++) {
-                const t = str(options[k].text);
+                v = options[k].text;
+                const t = typeof v === 'string' ? v : str(v);
                 e.opts.push(t);
                 size += t.length + 4;
             }
@@ -276,6 +288,10 @@ const readLines = () => {
     const out = [];
     let used = 0;
     const add = (text) => {
+        // No line holds a phrase when the whole text, white space removed, holds none: its lines are
+        // not tested one by one (which has the script engine compile the test anew for each page).
+        if (a.lines === 2 && !holds(squeeze(upper(text)), squeezedOf()))
+            return true;
         for (const piece of text.split(/\r\n|\r|\n/)) {
             const line = piece.trim();
             if (line === '' || seen.has(line) || (a.lines === 2 && !holds(upper(' ' + line + ' '), phrasesOf())))

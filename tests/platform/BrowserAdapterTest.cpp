@@ -465,6 +465,11 @@ TEST_P(BrowserAdapterTest, ApplyReadsThePagesLinesBeforeItsClick)
         {"all", {SnapshotTexts::Scope::All, {}}, true, every, {"Thank you after the click", ""}},
         {"none", {}, true, {}, every},
         {"noclick", {SnapshotTexts::Scope::All, {}}, false, {}, every},
+        // A text whose whole holds no phrase gives no line; a phrase of two words is found in the
+        // one hidden line that holds it, not in the shown text that lacks it.
+        {"answers nowhere", {SnapshotTexts::Scope::Answers, {{"NOWHERE"}}}, true, {}, every},
+        {"two words", {SnapshotTexts::Scope::Answers, {{"HIDDEN LINE"}}}, true, {"second hidden line"},
+         {"Already listed", "Plain line", "Thank you for visiting"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
