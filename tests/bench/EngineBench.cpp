@@ -3,6 +3,7 @@
 //   xvfb-run -a scripts/bench.sh bench_engine cpu [runs]      CPU per site against one reused bare web view
 //   xvfb-run -a scripts/bench.sh bench_engine walk [runs]     the walk against a bare script, document by document
 //   xvfb-run -a scripts/bench.sh bench_engine memory [runs]   five jobs against two floors of five bare views
+//   xvfb-run -a scripts/bench.sh bench_engine parts [runs] [sites]   CPU per site step by step, floor to job
 //
 // CPU: the marginal CPU time a site adds, of the program and every process below it (WebKit's web and
 // network processes), the same way on both sides. Each measurement is a process of its own (the
@@ -21,6 +22,13 @@
 // bare script (`1`, evaluated as the adapter evaluates its own scripts) as it completes, before its
 // walk: what any script costs at that moment, the floor under the walk. Walks of documents that had
 // the bare script are not counted.
+// Parts: the CPU time a site costs, one step at a time from the floor to the dispatcher's job, in one
+// process (the loopback server outside it), one site at a time: one reused bare wxWebView; one reused
+// hidden view in the shared process; the same with about:blank loaded after every site (what clearing a
+// kept view for its next site costs at least); a new hidden view and page per site; the browser adapter
+// on it; with it, the engine's steps one by one (the form's snapshot, the apply that fills and clicks,
+// the answer's snapshot); the engine's own job (its window, the walk, the answer). The steps take turns
+// batch by batch; the median of the batches is printed beside the floor.
 // Memory: the proportional set size (PSS) and the private memory (USS) of a process and every process
 // below it, with five hidden submission jobs on the loaded form (their sites' control is never found,
 // so they wait there, filled), against two floors: five bare views related to one kept view, in one
@@ -47,6 +55,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/nativewin.h>
+#include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
 
@@ -792,6 +801,208 @@ int RunMemory(int runs)
     return 0;
 }
 
+// Parts: what a site costs, step by step from the reused bare view to the dispatcher's hidden job, all
+// in one process (the loopback server outside it), one site at a time, the steps taking turns site
+// batch by site batch. Each step adds one thing to the one before: the floor, the shared process's
+// view, a blank page between sites, a view and page per site, the adapter, the walk's scripts one by
+// one, the engine's job.
+namespace parts {
+
+// A page of the form sends it; the answer counts.
+void SendOnLoad(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri && std::strstr(uri, "/form"))
+        webkit_web_view_evaluate_javascript(view, "document.forms[0].submit();", -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+    else if (uri && std::strstr(uri, "/answer"))
+        ++*static_cast<int*>(data);
+}
+
+void CountBlank(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_FINISHED && uri && g_str_equal(uri, "about:blank"))
+        ++*static_cast<int*>(data);
+}
+
+// One view's site: load the form, send it, wait for the answer.
+void OneSite(WebKitWebView* view, int& answers, const std::string& url)
+{
+    const int want = answers + 1;
+    webkit_web_view_load_uri(view, url.c_str());
+    Loop([&] { return answers >= want; });
+}
+
+// How far an adapter's site goes the engine's way: its snapshot of the form; then its apply (values
+// in every text field and list, a click on the button); then its snapshot of the answer.
+enum class Walk { Snapshot = 1, Apply, Answer };
+
+void WalkSite(const std::string& url, Walk depth)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "hidden");
+    auto browser = std::make_unique<CBrowserAdapter>(new wxPanel(frame), CBrowserAdapter::Kind::Hidden);
+    browser->SetSilent(true);
+    SnapshotTexts texts;
+    texts.scope = SnapshotTexts::Scope::Answers;
+    texts.phrases = {{"THANK YOU"}, {"ALREADY"}};
+    int answers = 0;
+    CBrowserAdapter* b = browser.get();
+    b->events.documentComplete = [&, b](const std::string& loaded, bool top) {
+        if (!top)
+            return;
+        if (loaded.find("/form") != std::string::npos) {
+            b->TakeSnapshot(texts, [&, b](bool ok, CPageSnapshot& snapshot, const std::string&) {
+                if (!ok || depth == Walk::Snapshot) {
+                    webkit_web_view_evaluate_javascript(b->GetNativeView(), "document.forms[0].submit();", -1, nullptr,
+                                                        nullptr, nullptr, nullptr, nullptr);
+                    return;
+                }
+                for (CSnapshotElement& e : snapshot.Elements()) {
+                    if (e.GetTag() == "TEXTAREA" || (e.GetTag() == "INPUT" && e.GetType() == "text"))
+                        e.SetValue("Some text here");
+                    else if (e.GetTag() == "SELECT")
+                        e.SelectOption(1);
+                    else if (e.GetTag() == "INPUT" && e.GetType() == "submit")
+                        e.Click();
+                }
+                b->ApplyDecisions(snapshot, texts, [](bool, const ApplyResult&, const std::string&) {});
+            });
+        } else if (loaded.find("/answer") != std::string::npos) {
+            if (depth != Walk::Answer)
+                ++answers;
+            else
+                b->TakeSnapshot(texts, [&](bool, CPageSnapshot&, const std::string&) { ++answers; });
+        }
+    };
+    b->Navigate(url);
+    Loop([&] { return answers >= 1; });
+    browser.reset();
+    frame->Destroy();
+}
+
+struct Step {
+    std::string name;
+    std::function<void(const std::string& url)> site;
+};
+
+} // namespace parts
+
+int RunPartsChild(const std::string& url, int runs, int sites)
+{
+    using namespace parts;
+    SetUpWebsite();
+    WarmUp();
+    const auto gap = std::chrono::milliseconds(100);
+
+    auto* bareFrame = new wxFrame(nullptr, wxID_ANY, "bare");
+    wxWebView* bare = wxWebView::New(bareFrame, wxID_ANY, wxWebViewDefaultURLStr);
+    auto* bareView = static_cast<WebKitWebView*>(bare->GetNativeBackend());
+    int bareAnswers = 0;
+    g_signal_connect(bareView, "load-changed", G_CALLBACK(SendOnLoad), &bareAnswers);
+
+    auto* keptFrame = new wxFrame(nullptr, wxID_ANY, "hidden");
+    WebKitWebView* kept = CSharedWebProcess::NewView();
+    new wxNativeWindow(keptFrame, wxID_ANY, GTK_WIDGET(kept));
+    int keptAnswers = 0, keptBlanks = 0;
+    g_signal_connect(kept, "load-changed", G_CALLBACK(SendOnLoad), &keptAnswers);
+    g_signal_connect(kept, "load-changed", G_CALLBACK(CountBlank), &keptBlanks);
+
+    std::vector<std::unique_ptr<SEARCHENGINE, FreeRecord>> records;
+    std::vector<Step> steps = {
+        {"one reused bare wxWebView (the floor)", [&](const std::string& u) { OneSite(bareView, bareAnswers, u); }},
+        {"one reused hidden view (shared process)", [&](const std::string& u) { OneSite(kept, keptAnswers, u); }},
+        {"  + about:blank loaded between sites",
+         [&](const std::string& u) {
+             OneSite(kept, keptAnswers, u);
+             const int want = keptBlanks + 1;
+             webkit_web_view_load_uri(kept, "about:blank");
+             Loop([&] { return keptBlanks >= want; });
+         }},
+        {"a new hidden view and page per site",
+         [&](const std::string& u) {
+             auto* frame = new wxFrame(nullptr, wxID_ANY, "hidden");
+             WebKitWebView* view = CSharedWebProcess::NewView();
+             new wxNativeWindow(frame, wxID_ANY, GTK_WIDGET(view));
+             int answers = 0;
+             g_signal_connect(view, "load-changed", G_CALLBACK(SendOnLoad), &answers);
+             OneSite(view, answers, u);
+             g_signal_handlers_disconnect_by_data(view, &answers);
+             frame->Destroy();
+         }},
+        {"  + the browser adapter on it",
+         [&](const std::string& u) {
+             auto* frame = new wxFrame(nullptr, wxID_ANY, "hidden");
+             auto browser = std::make_unique<CBrowserAdapter>(new wxPanel(frame), CBrowserAdapter::Kind::Hidden);
+             browser->SetSilent(true);
+             int answers = 0;
+             g_signal_connect(browser->GetNativeView(), "load-changed", G_CALLBACK(SendOnLoad), &answers);
+             OneSite(browser->GetNativeView(), answers, u);
+             g_signal_handlers_disconnect_by_data(browser->GetNativeView(), &answers);
+             browser.reset();
+             frame->Destroy();
+         }},
+        {"  + the form's snapshot, then the bare send", [&](const std::string& u) { WalkSite(u, Walk::Snapshot); }},
+        {"  + the apply instead (fill, click)", [&](const std::string& u) { WalkSite(u, Walk::Apply); }},
+        {"  + the answer's snapshot", [&](const std::string& u) { WalkSite(u, Walk::Answer); }},
+        {"the engine's job (its window, walk, answer)",
+         [&](const std::string& u) {
+             records.push_back(MakeSite(static_cast<int>(records.size()), u));
+             (new CChildThread(MakeQuillmarkSite(records.back().get()), true))->CreateThread();
+             Loop([] { return CSubmitWnd::GetLiveCount() == 0; });
+         }},
+    };
+    // Each view's first round (process start, first scripts) is not counted.
+    for (Step& step : steps)
+        step.site(url);
+
+    std::map<std::string, std::vector<double>> total, program, webkit;
+    for (int run = 0; run < runs; ++run) {
+        for (size_t k = 0; k < steps.size(); ++k) {
+            Step& step = steps[(k + static_cast<size_t>(run)) % steps.size()];
+            Wait(std::chrono::milliseconds(500));
+            const TreeCpu before = MeasureTreeCpu();
+            for (int i = 0; i < sites; ++i) {
+                step.site(url);
+                Wait(gap);
+            }
+            const TreeCpu after = MeasureTreeCpu();
+            total[step.name].push_back((after.Total() - before.Total()) / sites);
+            program[step.name].push_back((after.program - before.program) / sites);
+            webkit[step.name].push_back((after.webkit - before.webkit) / sites);
+        }
+    }
+    const double floor = Median(total[steps[0].name]);
+    std::printf("%-46s %-26s %-8s %-8s %s\n", "step", "CPU s/site (min-max)", "program", "WebKit", "/ floor");
+    for (Step& step : steps) {
+        const auto& t = total[step.name];
+        std::printf("%-46s %.4f (%.4f-%.4f)   %.4f   %.4f   %.2f\n", step.name.c_str(), Median(t), Min(t), Max(t),
+                    Median(program[step.name]), Median(webkit[step.name]), floor > 0 ? Median(t) / floor : 0.0);
+    }
+    std::fflush(stdout);
+    bareFrame->Destroy();
+    keptFrame->Destroy();
+    return 0;
+}
+
+int RunParts(int runs, int sites)
+{
+    LoopbackServer server;
+    StartServer(server, true);
+    std::printf("CPU per site, step by step: %d sites a batch, %d batches a step taking turns, one process (the "
+                "server outside it); load average before: %s\n",
+                sites, runs, LoadAverage().c_str());
+    std::fflush(stdout);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string command = "'" + self + "' parts-child '" + server.Url("/form") + "' " + std::to_string(runs) +
+                                " " + std::to_string(sites);
+    const int status = std::system(command.c_str());
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    return status == 0 ? 0 : 1;
+}
+
 class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
@@ -808,6 +1019,10 @@ public:
             return RunCpuChild(args[1], std::atoi(args[2].c_str()), args[3], std::atoi(args[4].c_str()));
         if (mode == "memory-child" && args.size() >= 3)
             return RunMemoryChild(args[1], args[2]);
+        if (mode == "parts-child" && args.size() >= 4)
+            return RunPartsChild(args[1], number(2, 7), number(3, 15));
+        if (mode == "parts")
+            return RunParts(number(1, 7), number(2, 15));
         if (mode == "memory")
             return RunMemory(number(1, 3));
         if (mode == "walk")
