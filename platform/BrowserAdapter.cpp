@@ -556,10 +556,16 @@ void CBrowserAdapter::Detach()
         auto* manager = static_cast<WebKitUserContentManager*>(m_contentManager);
         g_signal_handlers_disconnect_by_data(manager, this);
         if (m_frameScript) {
-            webkit_user_content_manager_remove_script(manager, static_cast<WebKitUserScript*>(m_frameScript));
+            // A hidden view's content manager is its own (CSharedWebProcess::NewView) and goes with the
+            // view right after this: taking the script and handler out first would only make the web
+            // process rework the page's script world for nothing.
+            if (!m_hidden) {
+                webkit_user_content_manager_remove_script(manager, static_cast<WebKitUserScript*>(m_frameScript));
+                webkit_user_content_manager_unregister_script_message_handler_in_world(manager, m_messageName.c_str(),
+                                                                                      kAdapterScriptWorld);
+            }
             webkit_user_script_unref(static_cast<WebKitUserScript*>(m_frameScript));
             m_frameScript = nullptr;
-            webkit_user_content_manager_unregister_script_message_handler_in_world(manager, m_messageName.c_str(), kAdapterScriptWorld);
         }
         g_object_unref(manager);
         m_contentManager = nullptr;
