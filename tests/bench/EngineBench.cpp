@@ -463,8 +463,9 @@ int RunCpuChild(const std::string& side, int sites, const std::string& url, int 
     return 0;
 }
 
-// Starts this program again with the arguments; its last line of output.
-std::string RunSelf(const std::string& arguments)
+// Starts this program again with the arguments; its last line of output, every line passed on as it
+// comes when echo is asked.
+std::string RunSelf(const std::string& arguments, bool echo = false)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     const std::string command = "'" + self + "' " + arguments;
@@ -473,8 +474,13 @@ std::string RunSelf(const std::string& arguments)
     if (!pipe)
         return last;
     char line[512];
-    while (std::fgets(line, sizeof line, pipe))
+    while (std::fgets(line, sizeof line, pipe)) {
         last = line;
+        if (echo) {
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+        }
+    }
     pclose(pipe);
     return last;
 }
@@ -995,12 +1001,12 @@ int RunParts(int runs, int sites)
                 "server outside it); load average before: %s\n",
                 sites, runs, LoadAverage().c_str());
     std::fflush(stdout);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string command = "'" + self + "' parts-child '" + server.Url("/form") + "' " + std::to_string(runs) +
-                                " " + std::to_string(sites);
-    const int status = std::system(command.c_str());
+    const std::string last = RunSelf("parts-child '" + server.Url("/form") + "' " + std::to_string(runs) + " " +
+                                         std::to_string(sites),
+                                     true);
     std::printf("load average after: %s\n", LoadAverage().c_str());
-    return status == 0 ? 0 : 1;
+    // The child's table ends with the job's row.
+    return last.find("job") != std::string::npos ? 0 : 1;
 }
 
 class BenchApp : public wxApp {

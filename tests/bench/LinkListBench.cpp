@@ -197,6 +197,19 @@ struct DrawTally {
     }
 };
 
+// A back-link search of one result page into the list (the program's exits set the stop event before).
+CSearchWnd* StartOnePageSearch(CLinkListView* list)
+{
+    g_eventStop.Reset();
+    SEARCHJOB job{};
+    job.hlistwnd = list->GetNotifyId();
+    job.nengine = LINKSEARCH_GOOGLE;
+    CopyField(job.szsiteurl, "http://www.mysite.example/");
+    CSearchWnd::Options options;
+    options.pageLimit = 1;
+    return CSearchWnd::Start(job, options);
+}
+
 void Report(const char* what, double figure, const char* unit, double aim, const char* aimText)
 {
     std::printf("%-58s %10.3f %-3s  aim %s %g %s  (%.2f of the aim)\n", what, figure, unit, aimText, aim, unit,
@@ -646,15 +659,8 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     };
     auto search = [&] {
         SearchRun run;
-        g_eventStop.Reset();
-        SEARCHJOB job{};
-        job.hlistwnd = list->GetNotifyId();
-        job.nengine = LINKSEARCH_GOOGLE;
-        CopyField(job.szsiteurl, "http://www.mysite.example/");
-        CSearchWnd::Options options;
-        options.pageLimit = 1;
         const auto start = Clock::now();
-        run.made = CSearchWnd::Start(job, options) != nullptr;
+        run.made = StartOnePageSearch(list) != nullptr;
         run.startMs = Ms(Clock::now() - start);
         if (!run.made)
             return run;
@@ -735,16 +741,8 @@ void BenchApp::AnchorsPage()
     frame->Show();
     PumpPending();
 
-    // The program's exits above set the stop event.
-    g_eventStop.Reset();
-    SEARCHJOB job{};
-    job.hlistwnd = list->GetNotifyId();
-    job.nengine = LINKSEARCH_GOOGLE;
-    CopyField(job.szsiteurl, "http://www.mysite.example/");
-    CSearchWnd::Options options;
-    options.pageLimit = 1;
     const auto start = Clock::now();
-    CSearchWnd* search = CSearchWnd::Start(job, options);
+    CSearchWnd* search = StartOnePageSearch(list);
     const double startMs = Ms(Clock::now() - start);
     if (!search) {
         std::printf("the search window could not be made\n");
