@@ -2,7 +2,7 @@
 
 #include "core/Rc4.h"
 
-#include "CipherKey.h"
+#include "core/CipherKey.h"
 
 #include <cstring>
 #include <utility>

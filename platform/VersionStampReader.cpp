@@ -1,6 +1,6 @@
 #include "platform/VersionStampReader.h"
 
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 
 #include <cerrno>
 #include <cstring>

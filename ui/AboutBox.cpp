@@ -1,6 +1,6 @@
 #include "ui/AboutBox.h"
 
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 #include "platform/ExternalOpen.h"
 
 #include <wx/button.h>

@@ -1,7 +1,7 @@
 #include "updater/UpdaterApp.h"
 
 // The suite's version stamp: Tideturn carries it like the other programs.
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 
 #include "updater/UiThreadCall.h"
 #include "updater/UpdateDlg.h"

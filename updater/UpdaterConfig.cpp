@@ -1,6 +1,6 @@
 #include "updater/UpdaterConfig.h"
 
-#include "UpdateKey.h"
+#include "updater/UpdateKey.h"
 #include "core/TextUtil.h"
 #include "platform/SettingsStore.h"
 

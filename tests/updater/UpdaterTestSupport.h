@@ -4,7 +4,7 @@
 // update server.
 
 #include "tests/platform/TempDir.h"
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,5 +1,5 @@
 #include "tests/updater/UpdaterTestSupport.h"
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 #include "platform/VersionStampReader.h"
 #include "updater/WebUpdater.h"
 

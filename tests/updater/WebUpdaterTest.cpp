@@ -1,5 +1,5 @@
 #include "tests/updater/UpdaterTestSupport.h"
-#include "VersionStamp.h"
+#include "cmake/VersionStamp.h"
 #include "core/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/ClosedLoopbackPort.h"
