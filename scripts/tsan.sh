@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests whose workers share records and windows with the UI thread (the page-rank update,
 # the link jobs, Ferncliff's program) with ThreadSanitizer in build/tsan and runs them, the window
-# tests under xvfb-run. Any report outside the toolkit's own libraries (tests/tsan/suppressions.txt)
-# fails the run.
+# tests under xvfb-run. Any report outside the toolkit's own libraries and the tests' HTTP server
+# library (tests/tsan/suppressions.txt) fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
