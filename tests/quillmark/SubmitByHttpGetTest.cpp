@@ -127,6 +127,21 @@ protected:
         CopyField(g_appData.m_szurl, m_savedUrl);
     }
 
+    // Submits a site for each address template at once, each on a worker of its own as the dispatcher
+    // starts them, and returns the sites once every worker has ended.
+    std::vector<SiteRecord> SubmitAll(const std::vector<std::string>& templates)
+    {
+        std::vector<SiteRecord> sites;
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < templates.size(); ++i)
+            sites.push_back(NewSite("Site" + std::to_string(i), templates[i], m_target));
+        for (auto& site : sites)
+            workers.emplace_back(SubmitByHttpGet, site.get());
+        for (auto& worker : workers)
+            worker.join();
+        return sites;
+    }
+
     std::string m_savedUrl;
     uint32_t m_target = 0;
     std::mutex m_mutex;
@@ -186,14 +201,10 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
         std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
         jobsBefore = g_appData.m_nRunningJobs;
     }
-    std::vector<SiteRecord> sites;
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < cases.size(); ++i)
-        sites.push_back(NewSite("Site" + std::to_string(i), cases[i].templ, m_target));
-    for (auto& site : sites)
-        workers.emplace_back(SubmitByHttpGet, site.get());
-    for (auto& worker : workers)
-        worker.join();
+    std::vector<std::string> templates;
+    for (const Case& c : cases)
+        templates.push_back(c.templ);
+    const std::vector<SiteRecord> sites = SubmitAll(templates);
     ::close(closedFd);
 
     {
@@ -263,14 +274,10 @@ TEST_F(SubmitByHttpGetTest, AnAnswerThatDoesNotEndNamesWhatHappened)
         {server.Url("/busy?url=%URL%"), "HTTP status 503"},
         {headers.Url("/add?url=%URL%"), timedOut},
     };
-    std::vector<SiteRecord> sites;
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < cases.size(); ++i)
-        sites.push_back(NewSite("Site" + std::to_string(i), cases[i].templ, m_target));
-    for (auto& site : sites)
-        workers.emplace_back(SubmitByHttpGet, site.get());
-    for (auto& worker : workers)
-        worker.join();
+    std::vector<std::string> templates;
+    for (const Case& c : cases)
+        templates.push_back(c.templ);
+    const std::vector<SiteRecord> sites = SubmitAll(templates);
     release.Set();
     SetHttpClientOptions(saved);
 
