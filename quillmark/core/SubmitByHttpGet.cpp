@@ -1,6 +1,7 @@
 // Submission of one site of the HTTP GET method: the site's address template, filled with the
-// website's address, is fetched once on a worker of its own, and the answer's status alone decides
-// between "Submit-OK" and "Submit-Error"; the dispatcher learns the outcome through WM_SUBMIT_STATUS.
+// website's address, is fetched once on a worker of its own. The page that comes back is not read: a
+// failed fetch or an error status is "Submit-Error", any other answer "Submit-OK". The dispatcher
+// learns the outcome through WM_SUBMIT_STATUS.
 
 #include "quillmark/core/QuillmarkQueries.h"
 
