@@ -293,8 +293,14 @@ int CWebUpdater::Run()
     if (!downloaded || CancelRequested())
         return UPDATE_DOWNLOAD_FAILED;
 
-    // Nothing from the server is unpacked before its signature has been checked.
-    if (!VerifyPackage(packagePath) || CancelRequested())
+    // Nothing from the server is unpacked before its signature has been checked. A cancel during the
+    // check is the user's own doing and needs no word.
+    if (!VerifyPackage(packagePath)) {
+        if (!CancelRequested())
+            ShowMessage("The update package could not be verified.");
+        return UPDATE_DOWNLOAD_FAILED;
+    }
+    if (CancelRequested())
         return UPDATE_DOWNLOAD_FAILED;
 
     std::string unpacked = run.Path() + "files/";

@@ -16,6 +16,7 @@ int GetPageRank(const char* text, int* rank);
 int GetPageRankWith(const char* text, int* rank, HttpCancelToken* cancel);
 
 // Thread procedure of one HTTP GET submission: counts itself as a running job, fetches the site's
-// expanded address template, writes "Submit-OK" or "Submit-Error" with the error text into the record,
-// posts WM_SUBMIT_STATUS (lParam 1) to the site's notify target, and uncounts itself. Returns 0.
+// expanded address template, writes "Submit-OK" or "Submit-Error" into the record with "HTTP status N"
+// for an error status or else the client's error text, posts WM_SUBMIT_STATUS (lParam 1) to the site's
+// notify target, and uncounts itself. Returns 0.
 int SubmitByHttpGet(SEARCHENGINE* site);

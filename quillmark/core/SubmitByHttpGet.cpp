@@ -1,3 +1,8 @@
+// Submission of one site of the HTTP GET method: the site's address template, filled with the
+// website's address, is fetched once on a worker of its own. The page that comes back is not read: a
+// failed fetch or an error status is "Submit-Error", any other answer "Submit-OK". The dispatcher
+// learns the outcome through WM_SUBMIT_STATUS.
+
 #include "quillmark/core/QuillmarkQueries.h"
 
 #include "quillmark/core/AppData.h"
@@ -37,7 +42,15 @@ int SubmitByHttpGet(SEARCHENGINE* site)
         CopyField(site->szerrormsg, g_appData.m_strSubmitOK);
     } else {
         CopyField(site->szstate, g_appData.m_strSubmitError);
-        CopyField(site->szerrormsg, result == HTTPGET_OK ? "HTTP status " + std::to_string(status) : std::string(errorText));
+        // An error status names the failure, also when its page then broke off. A read that failed after
+        // the answer began leaves errorText empty: the thread's last client error says what happened.
+        if (status >= 400) {
+            CopyField(site->szerrormsg, "HTTP status " + std::to_string(status));
+        } else {
+            if (errorText[0] == '\0')
+                GetInternetErrorText(errorText);
+            CopyField(site->szerrormsg, errorText);
+        }
     }
 
     PostNotify(site->hnotify, WM_SUBMIT_STATUS, site, 1);

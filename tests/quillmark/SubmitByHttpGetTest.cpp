@@ -5,6 +5,7 @@
 #include "core/WebQueries.h"
 #include "quillmark/core/QuillmarkQueries.h"
 #include "platform/HttpClient.h"
+#include "platform/ManualResetEvent.h"
 #include "platform/NotifyTarget.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,55 @@ SiteRecord NewSite(const std::string& name, const std::string& templ, uint32_t n
     CopyField(site->szerrormsg, "stale message");
     return site;
 }
+
+// A server that answers with a status line and then header lines without end, one every 50 ms, until
+// the client goes or the server is destroyed (an HTTP library always ends the headers it sends).
+class EndlessHeaderServer {
+public:
+    EndlessHeaderServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~EndlessHeaderServer()
+    {
+        m_stop.Set();
+        ::shutdown(m_listener, SHUT_RDWR);  // wakes the accept if no client came
+        m_thread.join();
+        ::close(m_listener);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    void Serve()
+    {
+        const int conn = ::accept(m_listener, nullptr, nullptr);
+        if (conn < 0)
+            return;
+        char request[4096];
+        (void)::recv(conn, request, sizeof request, 0);  // whatever was asked, the answer is the same
+        std::string line = "HTTP/1.0 200 OK\r\n";
+        for (int i = 0; ::send(conn, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()); ++i) {
+            if (m_stop.Wait(std::chrono::milliseconds(50)))
+                break;
+            line = "X-Line-" + std::to_string(i) + ": more\r\n";
+        }
+        ::close(conn);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    ManualResetEvent m_stop;
+    std::thread m_thread;
+};
 
 // What a window would see when the message arrives: the message and the record as it stood then.
 struct Posted {
@@ -74,6 +125,21 @@ protected:
     {
         UnregisterNotifyTarget(m_target);
         CopyField(g_appData.m_szurl, m_savedUrl);
+    }
+
+    // Submits a site for each address template at once, each on a worker of its own as the dispatcher
+    // starts them, and returns the sites once every worker has ended.
+    std::vector<SiteRecord> SubmitAll(const std::vector<std::string>& templates)
+    {
+        std::vector<SiteRecord> sites;
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < templates.size(); ++i)
+            sites.push_back(NewSite("Site" + std::to_string(i), templates[i], m_target));
+        for (auto& site : sites)
+            workers.emplace_back(SubmitByHttpGet, site.get());
+        for (auto& worker : workers)
+            worker.join();
+        return sites;
     }
 
     std::string m_savedUrl;
@@ -135,14 +201,10 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
         std::lock_guard<std::mutex> lock(g_appData.m_mutexJobs);
         jobsBefore = g_appData.m_nRunningJobs;
     }
-    std::vector<SiteRecord> sites;
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < cases.size(); ++i)
-        sites.push_back(NewSite("Site" + std::to_string(i), cases[i].templ, m_target));
-    for (auto& site : sites)
-        workers.emplace_back(SubmitByHttpGet, site.get());
-    for (auto& worker : workers)
-        worker.join();
+    std::vector<std::string> templates;
+    for (const Case& c : cases)
+        templates.push_back(c.templ);
+    const std::vector<SiteRecord> sites = SubmitAll(templates);
     ::close(closedFd);
 
     {
@@ -171,6 +233,63 @@ TEST_F(SubmitByHttpGetTest, EverySiteEndsWithItsStateAndOneEndMessage)
     EXPECT_NE(std::string(sites[5]->szerrormsg).find("gopher"), std::string::npos) << sites[5]->szerrormsg;
     // The website URL went into the template escaped.
     EXPECT_EQ(seenTarget, "/add?url=http%3A%2F%2Fwww.my-site.com%2Fa%20b&lang=en");
+}
+
+TEST_F(SubmitByHttpGetTest, AnAnswerThatDoesNotEndNamesWhatHappened)
+{
+    // The request's overall limit, shortened from its minute; no stall check gets there first.
+    const HttpClientOptions saved = GetHttpClientOptions();
+    HttpClientOptions options = saved;
+    options.lowSpeedLimitBytes = 1;
+    options.lowSpeedTimeSec = 60;
+    options.totalTimeoutMs = 1000;
+    SetHttpClientOptions(options);
+
+    ManualResetEvent release;
+    LoopbackServer server;
+    // Status 200 and a length at once, then 2 bytes every 100 ms: the whole page would take a minute.
+    constexpr size_t kTrickleSize = 1200;
+    server.Server().Get("/trickle", [&release](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kTrickleSize, "text/html", [&release](size_t, size_t, httplib::DataSink& sink) {
+            return !release.Wait(std::chrono::milliseconds(100)) && sink.write("ok", 2);
+        });
+    });
+    // Status 503 and a body that never ends.
+    server.Server().Get("/busy", [&release](const httplib::Request&, httplib::Response& res) {
+        res.status = 503;
+        res.set_chunked_content_provider("text/html", [&release](size_t, httplib::DataSink& sink) {
+            return !release.Wait(std::chrono::milliseconds(100)) && sink.write("busy ", 5);
+        });
+    });
+    server.Start();
+    EndlessHeaderServer headers;
+
+    const std::string timedOut = "Operation timed out after [0-9]+ milliseconds with [0-9]+ (out of [0-9]+ )?bytes received";
+    struct Case {
+        std::string templ;
+        std::string message;  // the whole message, as a regular expression
+    };
+    const std::vector<Case> cases = {
+        {server.Url("/trickle?url=%URL%"), timedOut},
+        {server.Url("/busy?url=%URL%"), "HTTP status 503"},
+        {headers.Url("/add?url=%URL%"), timedOut},
+    };
+    std::vector<std::string> templates;
+    for (const Case& c : cases)
+        templates.push_back(c.templ);
+    const std::vector<SiteRecord> sites = SubmitAll(templates);
+    release.Set();
+    SetHttpClientOptions(saved);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].templ);
+        SEARCHENGINE* site = sites[i].get();
+        EXPECT_STREQ(site->szstate, "Submit-Error");
+        EXPECT_TRUE(std::regex_match(site->szerrormsg, std::regex(cases[i].message))) << site->szerrormsg;
+        const std::vector<Posted>& posted = m_posted[site];
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].errorMessage, site->szerrormsg);
+    }
 }
 
 TEST_F(SubmitByHttpGetTest, ASiteWhoseWindowIsGoneStillGetsItsState)

@@ -17,6 +17,7 @@ namespace {
 
 const char* const kDone = "The application was updated and will be available next time you run it.";
 const char* const kNoUpdate = "No update version to download at this time.";
+const char* const kNotVerified = "The update package could not be verified.";
 
 void Click(wxDialog& dialog, int id)
 {
@@ -150,6 +151,40 @@ TEST_F(UpdateDlgTest, DeclinedUpdate)
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(Messages(), std::vector<std::string>{kNoUpdate});
     EXPECT_TRUE(Untouched());
+}
+
+// A package refused for its signature says so before the run's closing message; nothing is replaced
+// and the run's temporary folder is gone.
+TEST_F(UpdateDlgTest, PackageRefusedForItsSignature)
+{
+    struct Case {
+        const char* label;
+        std::function<void()> setup;
+    };
+    const Case cases[] = {
+        {"unsigned", [this] { m_server.Remove("/update/halvyn.cab.sig"); }},
+        {"wrongly signed", [this] { m_server.Set("/update/halvyn.cab.sig", 200, TestSigner().Sign(m_package)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_messages.clear();
+        }
+        c.setup();
+        const size_t signatureRequests = m_server.Count("/update/halvyn.cab.sig");
+        CUpdateDlg dialog;
+        dialog.SetConfig(Config());
+        dialog.SetQuestionHook([](const std::string&) { return true; });
+        dialog.CallAfter([&] { Click(dialog, IDC_START); });
+        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+
+        EXPECT_EQ(m_server.Count("/update/halvyn.cab.sig"), signatureRequests + 1);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{kNotVerified, kNoUpdate}));
+        EXPECT_FALSE(dialog.WorkerRunning());
+        EXPECT_TRUE(Untouched());
+        EXPECT_TRUE(ListFolder(m_root / "tmp").empty());
+    }
 }
 
 TEST_F(UpdateDlgTest, CancelBeforeStart)

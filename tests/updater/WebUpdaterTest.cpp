@@ -19,6 +19,7 @@ namespace {
 
 const char* const kQuestion = "An update of Version 2.6.0.0 is now available. Proceed with the update?";
 const char* const kDecompressError = "Error in decompress the update file!";
+const char* const kNotVerified = "The update package could not be verified.";
 
 // Stands in for the update dialog: records what the job posts and answers its question.
 class CRecordingTarget : public CUpdateTarget {
@@ -295,13 +296,15 @@ TEST_F(UpdateRunTest, RunsThatReplaceNothing)
         {"no size announced", [&] { versionFile("2.6.0.0"); }, UPDATE_DOWNLOAD_FAILED, {}, 1, true},
         {"package 404", [&] { publish(); m_server.Remove("/update/halvyn.cab"); }, UPDATE_DOWNLOAD_FAILED, {}, 1, true},
         {"wrong signature", [&] { publish(); m_server.Set("/update/halvyn.cab.sig", 200, m_signer.Sign(package + "x")); },
-         UPDATE_DOWNLOAD_FAILED, {}, 1, true},
+         UPDATE_DOWNLOAD_FAILED, {kNotVerified}, 1, true},
         {"signed by another key", [&] { publish(); m_server.Set("/update/halvyn.cab.sig", 200, TestSigner().Sign(package)); },
-         UPDATE_DOWNLOAD_FAILED, {}, 1, true},
+         UPDATE_DOWNLOAD_FAILED, {kNotVerified}, 1, true},
         {"signature missing", [&] { publish(); m_server.Remove("/update/halvyn.cab.sig"); },
-         UPDATE_DOWNLOAD_FAILED, {}, 1, true},
+         UPDATE_DOWNLOAD_FAILED, {kNotVerified}, 1, true},
         {"signature cut short", [&] { publish(); m_server.Set("/update/halvyn.cab.sig", 200, m_signer.Sign(package).substr(0, 63)); },
-         UPDATE_DOWNLOAD_FAILED, {}, 1, true},
+         UPDATE_DOWNLOAD_FAILED, {kNotVerified}, 1, true},
+        {"signature 500", [&] { publish(); m_server.Set("/update/halvyn.cab.sig", 500, m_signer.Sign(package)); },
+         UPDATE_DOWNLOAD_FAILED, {"HTTP server error: 500. Server failure.", kNotVerified}, 1, true},
         {"signed, not a cabinet", [&] { Publish("<html>Service unavailable</html>"); },
          UPDATE_NOT_INSTALLED, {kDecompressError}, 1, true},
         {"signed, a hostile name", [&] {
@@ -467,6 +470,26 @@ TEST_F(UpdateRunTest, CancelDuringDownload)
     EXPECT_EQ(Run(), UPDATE_DOWNLOAD_FAILED);
     m_server.Release();
     EXPECT_EQ(m_server.Count("/update/halvyn.cab.sig"), 0u);
+    ExpectUntouched();
+}
+
+// A cancel while the signature is being fetched ends the run without a word: the user has gone.
+TEST_F(UpdateRunTest, CancelDuringTheSignatureCheck)
+{
+    std::string package = NewPackage();
+    Publish(package);
+    CTestUpdateServer::Resource r;
+    r.body = m_signer.Sign(package);
+    r.split = 10;
+    r.hold = [this] {
+        g_eventCancel.Set();
+        m_server.WaitReleased();
+    };
+    m_server.Set("/update/halvyn.cab.sig", r);
+    EXPECT_EQ(Run(), UPDATE_DOWNLOAD_FAILED);
+    m_server.Release();
+    EXPECT_EQ(m_server.Count("/update/halvyn.cab.sig"), 1u);
+    EXPECT_TRUE(Messages().empty());
     ExpectUntouched();
 }
 
