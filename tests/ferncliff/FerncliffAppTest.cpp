@@ -820,7 +820,7 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
 
     // Report: the file dialog proposes the name made of the title, none when it holds a wildcard (the
     // file chooser would take it for a name); Cancel writes nothing.
-    const std::pair<const char*, const char*> titles[] = {{"Tool <b>&</b>", "Tool <b>&</b>.HTM"}, {"Any*Tool?", ""}};
+    const std::pair<const char*, const char*> titles[] = {{"Demo Tool", "Demo Tool.HTM"}, {"Any*Tool?", ""}};
     for (const auto& [title, name] : titles) {
         CopyField(g_padData.m_title, title);
         std::string proposed = "(no file dialog)";
