@@ -62,3 +62,8 @@ std::string CaseFreeFileFilter(const std::string& filter)
         result += (i ? "|" : "") + fields[i];
     return result;
 }
+
+bool IsWildcardFileName(std::string_view name)
+{
+    return name.find_first_of("*?") != std::string_view::npos;
+}

@@ -1,7 +1,7 @@
 #include "ui/AboutBox.h"
 
 #include "cmake/VersionStamp.h"
-#include "platform/ExternalOpen.h"
+#include "core/OpenForUser.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
@@ -44,8 +44,8 @@ CAboutBox::CAboutBox(wxWindow* parent, const Text& text)
     Bind(wxEVT_HYPERLINK, [](wxHyperlinkEvent& event) {
         const std::string url = event.GetURL().utf8_string();
         if (url.rfind("mailto:", 0) == 0)
-            OpenMailTo(url.substr(7));
+            OpenMailToForUser(url.substr(7));
         else
-            OpenWebAddress(url);
+            OpenWebAddressForUser(url);
     });
 }

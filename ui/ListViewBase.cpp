@@ -2,7 +2,7 @@
 
 #include "ui/ListClipboard.h"
 #include "core/MessageBox.h"
-#include "platform/ExternalOpen.h"
+#include "core/OpenForUser.h"
 #include "core/TextUtil.h"
 
 #include <wx/menu.h>
@@ -473,7 +473,7 @@ void CListViewBase::OpenSelectedInBrowser()
     // The address comes from a list the user or a web page filled: only http and https open.
     const std::string address = RowAddress(row);
     if (!address.empty())
-        OpenWebAddress(address);
+        OpenWebAddressForUser(address);
 }
 
 void CListViewBase::CopySelectedRows()

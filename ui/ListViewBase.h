@@ -106,7 +106,8 @@ public:
     // What Copy takes from a row: the first field of its record.
     virtual std::string RowCopyText(long row) const;
     // "Open in Browser": the first selected row's address in the desktop's browser, only when it is an
-    // http or https address; nothing without a selected row.
+    // http or https address; nothing without a selected row. When no application could open it, the
+    // program's message says so (OpenForUser.h).
     void OpenSelectedInBrowser();
     // Copy: the texts of the selected rows, top to bottom, each followed by CR LF, as clipboard text;
     // an empty text without a selection. Clipboard failures show their message.

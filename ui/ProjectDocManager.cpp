@@ -3,6 +3,7 @@
 #include "core/ProjectOpen.h"
 #include "platform/FileFilter.h"
 #include "ui/ProjectDocument.h"
+#include "ui/SaveTarget.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -83,7 +84,7 @@ wxDocument* CProjectDocManager::CreateDocument(const wxString& path, long flags)
         wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", GetLastDirectory(), wxEmptyString,
                             wxString::FromUTF8(CaseFreeFileFilter(doc->FileType().dialogFilter)),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dialog.ShowModal() != wxID_OK)
+        if (ShowFileDialog(dialog) != wxID_OK)
             return nullptr;
         file = dialog.GetPath();
         SetLastDirectory(wxFileName(file).GetPath());

@@ -147,6 +147,7 @@ bool CProjectDocument::SaveAs()
         if (!name.empty())
             name = WithProjectExtension(name);
     }
+    name = ProposableFileName(name);
     wxString chosen;
     if (const SavePathChooser& chooser = SavePathChooserInUse()) {
         chosen = chooser(GetProjectWindow(), folder, name);
@@ -154,7 +155,7 @@ bool CProjectDocument::SaveAs()
         wxFileDialog dialog(GetProjectWindow(), "Save As", folder, name,
                             wxString::FromUTF8(CaseFreeFileFilter(m_fileType.dialogFilter)),
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() == wxID_OK)
+        if (ShowFileDialog(dialog) == wxID_OK)
             chosen = dialog.GetPath();
     }
     if (chosen.empty())

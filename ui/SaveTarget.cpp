@@ -1,6 +1,7 @@
 #include "ui/SaveTarget.h"
 
 #include "core/MessageBox.h"
+#include "platform/FileFilter.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -15,6 +16,25 @@ bool ConfirmReplacingAddedName(wxWindow* parent, const wxString& chosen, const w
                                     wxString::FromUTF8(GetMessageCaption()), wxYES_NO | wxICON_WARNING,
                                     parent && parent->IsShown() ? parent : nullptr);
     return answer == wxYES;
+}
+
+wxString ProposableFileName(const wxString& name)
+{
+    return IsWildcardFileName(name.utf8_string()) ? wxString() : name;
+}
+
+int ShowFileDialog(wxFileDialog& dialog)
+{
+    for (;;) {
+        if (IsWildcardFileName(dialog.GetFilename().utf8_string()))
+            dialog.SetFilename(wxString());
+        const int result = dialog.ShowModal();
+        if (result != wxID_OK || !dialog.HasFdFlag(wxFD_SAVE))
+            return result;
+        const wxString chosen = wxString::FromUTF8(ChosenDialogPath(dialog));
+        if (!IsWildcardFileName(wxFileName(chosen).GetFullName().utf8_string()))
+            return result;
+    }
 }
 
 std::string ChosenDialogPath(const wxFileDialog& dialog)

@@ -11,6 +11,15 @@ class wxWindow;
 // before replacing the file named as the user typed it; when the program then adds an extension,
 // the file that name gives was never asked about.
 
+// The name a file dialog may propose: none for a name with a wildcard in it ("*.TXT", "*.HTM"), which
+// the file chooser would take for a file's name.
+wxString ProposableFileName(const wxString& name);
+
+// Every file dialog of the programs is shown through here: it proposes no wildcard name
+// (ProposableFileName), and a save dialog does not end on a name with a wildcard in it, which names a
+// pattern of files and no file to write: it comes back, its name empty. The dialog's result.
+int ShowFileDialog(wxFileDialog& dialog);
+
 // The path a confirmed file dialog chose. GTK's chooser names no file until it has shown its folder;
 // the folder and name the dialog was given stand in then.
 std::string ChosenDialogPath(const wxFileDialog& dialog);

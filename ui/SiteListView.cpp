@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/SubmitReport.h"
+#include "core/OpenForUser.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "ui/CellComboBox.h"
@@ -191,10 +192,16 @@ void CSiteListView::OnOpenInNewWindow()
 
 void CSiteListView::OnOpenInBrowser()
 {
-    // Only http and https addresses leave the program; anything else is refused by the opener.
-    for (long row : SelectedRows())
-        if (RowRecord(row))
-            OpenWebAddress(RowAddress(row));
+    // Only http and https addresses leave the program; anything else is refused by the opener. Once
+    // no application could open one (its message shown), the rows after it are not tried: they would
+    // each say the same.
+    for (long row : SelectedRows()) {
+        if (!RowRecord(row))
+            continue;
+        const std::string address = RowAddress(row);
+        if (IsOpenableWebAddress(address) && !OpenWebAddressForUser(address))
+            return;
+    }
 }
 
 bool CSiteListView::ClickRow(long row, int column)

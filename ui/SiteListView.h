@@ -90,7 +90,8 @@ public:
     void OnAutoSubmitSelected();
     // Each selected site in a new browser tab, filled without its field map.
     void OnOpenInNewWindow();
-    // Each selected site's address in the desktop's browser (http and https only).
+    // Each selected site's address in the desktop's browser (http and https only). When no application
+    // could open one, the program's message says so and the rest are not tried.
     void OnOpenInBrowser();
 
     // The HTML submission report of the list as it is shown; "Create file error!" and false when the

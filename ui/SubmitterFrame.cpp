@@ -517,8 +517,13 @@ CIEView* CSubmitterFrame::OpenPageInBrowser(const std::string& url, bool newTab)
         view = m_browse->OpenNewTab(url, 0);
     } else {
         view = m_browse->GetSelectedView();
-        if (view)
+        // The page replaces the tab's: the tab no longer fills forms for the site it was filling, for
+        // a page a list opens is somebody else's (a site's own page gets its site back from
+        // OpenSubmitSiteInBrowser).
+        if (view) {
+            view->DetachSite();
             view->Navigate(url);
+        }
     }
     m_holdActiveView = false;
     m_activeView = active;
@@ -565,7 +570,7 @@ std::string CSubmitterFrame::AskReportPath(const std::string& proposedName)
 {
     wxFileDialog dialog(this, "Save As", wxEmptyString, wxString::FromUTF8(proposedName),
                         wxString::FromUTF8(CaseFreeFileFilter(kReportFileFilter)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return std::string();
     return SavePathFromDialog(dialog, "HTML");
 }

@@ -116,7 +116,9 @@ public:
     void DoGiveHelp(const wxString& text, bool show) override;
 
     // Shows the address in the browser pane: in the selected tab (a new one when there is none) or in a
-    // new tab. The list that asked stays the active view and keeps the focus. The tab's view, or null.
+    // new tab. The list that asked stays the active view and keeps the focus. The tab shows a plain
+    // page: a selected tab that was filling a site's forms lets go of its site first. The tab's view,
+    // or null.
     CIEView* OpenPageInBrowser(const std::string& url, bool newTab);
     // Selects the browser tab that already shows the address (or it with "/" added); false when none does.
     bool SelectBrowserTabShowing(const std::string& url);

@@ -12,6 +12,7 @@
 #include "core/IEView.h"
 #include "core/MessageBox.h"
 #include "core/Messages.h"
+#include "core/OpenForUser.h"
 #include "core/TextUtil.h"
 #include "platform/ExternalOpen.h"
 #include "platform/FileFilter.h"
@@ -254,10 +255,6 @@ CIEView* CLinkListView::ShowInBrowser(const std::string& address, bool newTab)
     // Only web pages: an imported or found "javascript:" or "file:" address opens nothing.
     if (!pane || !IsOpenableWebAddress(address))
         return nullptr;
-    // A link's page is somebody else's: the tab it replaces no longer fills forms for a site.
-    if (!newTab && pane->GetTabCount() > 0)
-        if (CIEView* selected = pane->GetSelectedView())
-            selected->DetachSite();
     // The frame keeps this list the active view with the focus, also when a context menu's command
     // opens the tab, so that Up and Down go on walking it.
     frame->SetActiveView(this);
@@ -275,14 +272,14 @@ void CLinkListView::OnOpenInBrowser()
 {
     const long row = FirstSelected();
     if (row != -1 && RowLink(row))
-        OpenWebAddress(RowAddress(row));
+        OpenWebAddressForUser(RowAddress(row));
 }
 
 void CLinkListView::OnSendEmail()
 {
     const long row = FirstSelected();
     if (row != -1 && RowLink(row))
-        OpenMailTo(CellText(row, COL_EMAIL));
+        OpenMailToForUser(CellText(row, COL_EMAIL));
 }
 
 void CLinkListView::OnUp()
@@ -303,12 +300,15 @@ void CLinkListView::OnDown()
 
 void CLinkListView::OnImportLinks()
 {
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+    // No name is proposed: the filter lists the text files.
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
                         wxString::FromUTF8(CaseFreeFileFilter("TEXT (*.TXT)|*.TXT")),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return;
-    ImportLinksFromFile(ChosenDialogPath(dialog));
+    const std::string chosen = ChosenDialogPath(dialog);
+    if (!chosen.empty())
+        ImportLinksFromFile(chosen);
 }
 
 void CLinkListView::ImportLinksFromFile(const std::string& path)
@@ -363,17 +363,20 @@ void CLinkListView::AddImportedLinks(std::vector<std::unique_ptr<LINKINFO>> reco
 
 void CLinkListView::OnOutputLinksToFile()
 {
-    wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, "*.TXT",
+    // No name is proposed: the user names the file; the chosen type's extension is added to a bare name.
+    wxFileDialog dialog(nullptr, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString,
                         wxString::FromUTF8(CaseFreeFileFilter("TXT File (*.TXT)|*.TXT|HTML File (*.HTM)|*.HTM|"
                                                               "XML File (*.XML)|*.XML|Excel File (*.XLSX)|*.XLSX")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return;
     // The file types in the order of the dialog's filters: the chosen one decides for a name without
     // an extension of its own.
     const ExportFormat types[] = {ExportFormat::Text, ExportFormat::Html, ExportFormat::Xml, ExportFormat::Spreadsheet};
     const int type = dialog.GetFilterIndex();
     const std::string chosen = ChosenDialogPath(dialog);
+    if (chosen.empty())
+        return;  // no file was named: a bare extension would name one in the program's folder
     const std::string path = ExportPathForChoice(chosen, types[type >= 0 && type < 4 ? type : 0]);
     // The dialog asked about the name as typed; a file that only the added extension names is asked
     // about here.

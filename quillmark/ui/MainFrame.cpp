@@ -244,11 +244,8 @@ void CMainFrame::RefreshSiteStates()
 
 std::string CMainFrame::ProposedReportName() const
 {
-    // A proposed name of "*.HTM" means none: the file chooser would take the star for a name.
-    std::string name = SubmitReportDefaultName(g_appData.m_szurl);
-    if (name.rfind('*', 0) == 0)
-        name.clear();
-    return name;
+    // "*.HTM", for an address without a host, is proposed as no name (ShowFileDialog).
+    return SubmitReportDefaultName(g_appData.m_szurl);
 }
 
 bool CMainFrame::WriteSubmitReport(const std::string& path)

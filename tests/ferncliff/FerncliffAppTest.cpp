@@ -438,6 +438,23 @@ TEST_F(Ferncliff, SiteListCommands)
     ASSERT_EQ(RecordedOpens().size(), 1u);
     EXPECT_EQ(RecordedOpens()[0], list->RowSite(0)->szurl);
 
+    // A desktop with no browser: the first address that passes the checks gives the program's own
+    // message, and the rows after it are not tried.
+    list->SelectAndFocus(2);
+    list->SelectAndFocus(3);
+    list->SetRowSelected(0, false);
+    RecordedOpens().clear();
+    RecordedMessages().clear();
+    const ExternalLauncher recorder = SetExternalLauncher([](ExternalKind, const std::string& target) {
+        RecordedOpens().push_back(target);
+        return false;
+    });
+    list->ProcessWindowEvent(open);
+    SetExternalLauncher(recorder);
+    const std::string second = list->RowSite(2)->szurl;
+    EXPECT_EQ(RecordedOpens(), std::vector<std::string>{second});
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"No application could open \"" + second + "\"."});
+
     // The context menu offers "Auto Submit" only with an automatic site among the selection.
     long manual = -1, automatic = -1;
     for (long row = 0; row < list->GetItemCount(); ++row)
@@ -801,12 +818,22 @@ TEST_F(Ferncliff, ReportNameAndReportOfTheList)
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Create file error!"});
     EXPECT_TRUE(RecordedOpens().empty());
 
-    // Report: the file dialog proposes the name; Cancel writes nothing.
-    {
-        DialogAnswerer answers([](wxDialog*) { return wxID_CANCEL; });
+    // Report: the file dialog proposes the name made of the title, none when it holds a wildcard (the
+    // file chooser would take it for a name); Cancel writes nothing.
+    const std::pair<const char*, const char*> titles[] = {{"Demo Tool", "Demo Tool.HTM"}, {"Any*Tool?", ""}};
+    for (const auto& [title, name] : titles) {
+        CopyField(g_padData.m_title, title);
+        std::string proposed = "(no file dialog)";
+        DialogAnswerer answers([&proposed](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
+                proposed = chooser->GetFilename().utf8_string();
+            return wxID_CANCEL;
+        });
         SendCommand(ID_FERN_REPORT);
         EXPECT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(proposed, name) << title;
     }
+    CopyField(g_padData.m_title, d.title);
     EXPECT_TRUE(RecordedOpens().empty());
 
     // A name typed without its extension: the file it gives is asked about, and No keeps it.

@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExternalOpen.h"
 #include "platform/NotifyTarget.h"
 #include "quillmark/ui/AddLinkDlg.h"
 #include "quillmark/ui/CommandIds.h"
@@ -437,6 +438,18 @@ TEST_F(LinkListTest, OpenInBrowserAndSendEmailGoThroughTheOpeningHelper)
     SelectOnly({1});
     SendCommand(ID_OPEN_IN_NEW_WINDOW);
     EXPECT_EQ(Frame()->GetBrowseView()->GetTabCount(), 0);
+    EXPECT_TRUE(RecordedMessages().empty());
+
+    // A desktop with no browser and no mail program: the program's own message, once per command.
+    const ExternalLauncher recorder = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    SelectOnly({0});
+    for (int command : {int(ID_LINK_OPEN_IN_BROWSER), int(ID_LINK_SEND_EMAIL)}) {
+        wxCommandEvent event(wxEVT_MENU, command);
+        list->GetEventHandler()->ProcessEvent(event);
+    }
+    SetExternalLauncher(recorder);
+    EXPECT_EQ(RecordedMessages(), (std::vector<std::string>{"No application could open \"http://web.test/page\".",
+                                                            "No application could open \"mailto:owner@web.test\"."}));
 }
 
 TEST_F(LinkListTest, ClicksShowLinksInTheBrowserPane)
@@ -485,6 +498,33 @@ TEST_F(LinkListTest, ClicksShowLinksInTheBrowserPane)
     EXPECT_EQ(list->SelectedRows(), std::vector<long>{1});
     EXPECT_TRUE(PumpUntil([&] { return pane->GetSelectedView()->m_strCurrentURL == form; }, std::chrono::seconds(20)));
     EXPECT_EQ(pane->GetTabCount(), 2);
+}
+
+// A link's page replaces the page of a tab that was filling a site's form (the site list's semi-automatic
+// filling): the tab lets go of the site first, so the link's form gets nothing of the website's details.
+TEST_F(LinkListTest, ALinksPageInATabThatFilledASiteGetsNothingFilled)
+{
+    engine_test::FixtureServer server;
+    const std::string link = server.Url("/form/any?answer=link");
+    UseLinks({{link}});
+    SEARCHENGINE* site = SiteList()->RowSite(0);
+    CopyField(site->szurl, server.Url("/form/any?answer=site"));
+    CopyField(site->szfieldmap, "");
+    Frame()->OpenSiteInBrowser(site, false, true);
+    CBrowseView* pane = Frame()->GetBrowseView();
+    CIEView* tab = pane->GetSelectedView();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return engine_test::FieldValue(tab, "email") == "owner@shop.example.test"; }));
+
+    MouseOnRow(wxEVT_LEFT_DOWN, 0);
+    EXPECT_EQ(pane->GetTabCount(), 1);
+    EXPECT_EQ(tab->GetSiteRecord(), nullptr);
+    ASSERT_TRUE(engine_test::WaitLoaded(tab, link));
+    // The page's scripts run in order: a fill sent when the page was loaded would have run before the
+    // second reading.
+    engine_test::FieldValue(tab, "url");
+    EXPECT_EQ(engine_test::FieldValue(tab, "url"), "");
+    EXPECT_EQ(engine_test::FieldValue(tab, "email"), "");
 }
 
 // Shift+click with the real mouse selects from the row clicked last, also when that click only brought
@@ -866,6 +906,7 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
     // Each dialog's filters, as its file chooser shows and applies them: in any letter case.
     std::vector<std::string> filterNames;
     std::vector<std::vector<bool>> shown;
+    std::vector<std::string> proposed;
     const std::vector<std::string> probes = {"links.txt", "LINKS.TXT", "Links.Txt", "links.htm", "links.Xml",
                                              "links.xlsx", "links.txt.bak", "links"};
     auto answerWith = [&](const std::string& path) {
@@ -874,6 +915,7 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
             EXPECT_NE(files, nullptr);
             if (!files)
                 return int(wxID_CANCEL);
+            proposed.push_back(files->GetFilename().utf8_string());
             filterNames = FilterNames(*files);
             shown = FiltersShowing(*files, probes);
             files->SetPath(wxString::FromUTF8(path));
@@ -900,6 +942,8 @@ TEST_F(LinkListTest, ImportAndOutputThroughTheirFileDialogsFromAnyView)
                                                      {false, false, false, true, false, false, false, false},
                                                      {false, false, false, false, true, false, false, false},
                                                      {false, false, false, false, false, true, false, false}}));
+    // Neither dialog proposes a name: the file chooser would take "*.TXT" for one.
+    EXPECT_EQ(proposed, (std::vector<std::string>{"", ""}));
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(ReadWholeFile(target, bytes));
     // The shown columns in index order, the rows as sorted; the imported row came last.
@@ -987,6 +1031,61 @@ TEST_F(LinkListTest, OutputTakesTheChosenTypeForANameWithoutAKnownExtension)
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind(answer == wxID_YES ? "<?xml" : "old", 0), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(TestFolder() + "/kept"));
+    EXPECT_TRUE(RecordedMessages().empty());
+}
+
+// Save as the dialog comes, with no name typed, writes nothing; a name with a wildcard names no file: the
+// save dialog comes back with its name empty, and no file named "*.TXT" is ever written.
+TEST_F(LinkListTest, OutputWritesNoFileNamedAfterAWildcard)
+{
+    UseLinks({{"http://a.test/", "A", 2}});
+    const std::string folder = TestFolder() + "/wildcards";
+    std::filesystem::create_directories(folder);
+    auto written = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        for (const char* name : {"*.TXT", ".TXT"})
+            if (std::filesystem::exists(name))
+                names.push_back(std::string("(working folder) ") + name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> typed;  // the name typed at each showing; "" saves as the dialog came
+        bool cancelLast;                 // the last showing is cancelled
+        std::vector<std::string> written;
+    } cases[] = {
+        {"Save with no name typed", {""}, false, {}},
+        {"a pattern, then Cancel", {"*.TXT"}, true, {}},
+        {"patterns, then a name", {"*.TXT", "*", "link?", "links"}, false, {"links.TXT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> proposed;
+        size_t showing = 0;
+        {
+            DialogAnswerer answers([&](wxDialog* dialog) {
+                auto* files = dynamic_cast<wxFileDialog*>(dialog);
+                if (!files || showing > c.typed.size())
+                    return int(wxID_CANCEL);
+                proposed.push_back(files->GetFilename().utf8_string());
+                if (showing == c.typed.size())
+                    return int(wxID_CANCEL);
+                const std::string typed = c.typed[showing++];
+                if (!typed.empty())
+                    files->SetPath(wxString::FromUTF8(folder + "/" + typed));
+                return int(wxID_OK);
+            });
+            SendCommand(ID_OUTPUT_LINKS);
+        }
+        const size_t showings = c.typed.size() + (c.cancelLast ? 1 : 0);
+        EXPECT_EQ(proposed, std::vector<std::string>(showings, ""));
+        EXPECT_EQ(written(), c.written);
+    }
     EXPECT_TRUE(RecordedMessages().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "tests/quillmark/AppHarness.h"
 
 #include "quillmark/core/AppData.h"
+#include "platform/ExternalOpen.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/support/FileDialogProbe.h"
 #include "tests/support/MainFrameChecks.h"
@@ -358,9 +359,15 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
     DialogAnswerer answers([&](wxDialog* dialog) {
         if (dynamic_cast<CAboutDlg*>(dialog)) {
             about = dialog->GetTitle().utf8_string();
+            // On a desktop with no browser and no mail program each link gives the program's own message.
+            const ExternalLauncher recorder = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
             for (int id : std::initializer_list<int>{int(CAboutDlg::IDC_MAKER_WEBSITE), int(CAboutDlg::IDC_SUPPORT_EMAIL)})
-                if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(id)))
+                if (auto* link = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(id))) {
                     links.push_back(link->GetURL().utf8_string());
+                    wxHyperlinkEvent click(link, id, link->GetURL());
+                    link->GetEventHandler()->ProcessEvent(click);
+                }
+            SetExternalLauncher(recorder);
         }
         if (dynamic_cast<CInternetOptionDlg*>(dialog)) {
             options = dialog->GetTitle().utf8_string();
@@ -368,9 +375,13 @@ TEST_F(MainWindow, AboutBoxAndInternetOption)
         }
         return int(wxID_OK);
     });
+    RecordedMessages().clear();
     SendCommand(wxID_ABOUT);
     EXPECT_EQ(about, "About Kestry");
     EXPECT_EQ(links, (std::vector<std::string>{CAboutDlg::kMakerWebsite, std::string("mailto:") + CAboutDlg::kSupportEmail}));
+    EXPECT_EQ(RecordedMessages(),
+              (std::vector<std::string>{"No application could open \"" + std::string(CAboutDlg::kMakerWebsite) + "\".",
+                                        "No application could open \"mailto:" + std::string(CAboutDlg::kSupportEmail) + "\"."}));
 
     setenv("https_proxy", "http://127.0.0.1:3128", 1);
     SendCommand(ID_INTERNET_OPTION);

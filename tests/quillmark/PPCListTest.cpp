@@ -4,11 +4,13 @@
 
 #include "tests/quillmark/AppHarness.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/core/EngineTestSupport.h"
 
 #include "quillmark/core/AppData.h"
 #include "core/IEView.h"
 #include "platform/BrowserAdapter.h"
 #include "core/TextUtil.h"
+#include "platform/ExternalOpen.h"
 #include "ui/BrowseView.h"
 #include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/ItemView.h"
@@ -16,6 +18,7 @@
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/PPCView.h"
 #include "quillmark/ui/QuillmarkDoc.h"
+#include "quillmark/ui/QuillmarkView.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -28,12 +31,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const char kDetailsForm[] = "<form><input name='url'><input name='email'><input name='title'>"
+                            "<input name='login'><input type='password' name='pass'></form>";
+const char* const kDetailsFields[] = {"url", "email", "title", "login", "pass"};
+
 class PPCListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         server.Server().Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("<html><head><title>Advertisers</title></head><body><p>" + req.path + "</p></body></html>",
+            // Under /form/ a form with the fields a site's form fills from the website's details.
+            const std::string form = req.path.rfind("/form/", 0) == 0 ? std::string(kDetailsForm) : std::string();
+            res.set_content("<html><head><title>Advertisers</title></head><body><p>" + req.path + "</p>" + form +
+                                "</body></html>",
                             "text/html");
         });
         server.Start();
@@ -388,6 +398,48 @@ TEST_F(PPCListTest, OpenInBrowserOpensTheFirstSelectedHttpAddressOnly)
     list->GetEventHandler()->ProcessEvent(open);
     EXPECT_EQ(RecordedOpens(), std::vector<std::string>{"HTTPS://secure.example.invalid/ads"});
     EXPECT_EQ(Pane()->GetTabCount(), 0);
+    EXPECT_TRUE(RecordedMessages().empty());
+
+    // A desktop with no browser: the program's own message says so.
+    const ExternalLauncher recorder = SetExternalLauncher([](ExternalKind, const std::string&) { return false; });
+    SendCommand(ID_OPEN_IN_BROWSER);
+    SetExternalLauncher(recorder);
+    EXPECT_EQ(RecordedMessages(),
+              std::vector<std::string>{"No application could open \"HTTPS://secure.example.invalid/ads\"."});
+}
+
+// A tab that fills a site's form from the website's details (the site list's semi-automatic filling)
+// lets go of the site when an engine's page replaces its page: the advertiser's form, on any host, gets
+// nothing of the website's details, its password least of all.
+TEST_F(PPCListTest, AnEnginesPageInATabThatFilledASiteGetsNothingFilled)
+{
+    CopyField(g_appData.m_user, "shop-owner");
+    CopyField(g_appData.m_password, "secret-password");
+    SEARCHENGINE* site = SiteList()->RowSite(0);
+    CopyField(site->szurl, server.Url("/form/site"));
+    CopyField(site->szfieldmap, "");
+    Frame()->OpenSiteInBrowser(site, false, true);
+    ASSERT_EQ(Pane()->GetTabCount(), 1);
+    CIEView* tab = Pane()->GetSelectedView();
+    ASSERT_EQ(tab->GetSiteRecord(), site);
+    ASSERT_TRUE(PumpUntil([&] { return engine_test::FieldValue(tab, "pass") == "secret-password"; }));
+    EXPECT_EQ(engine_test::FieldValue(tab, "url"), "http://www.shop.example.test/");
+
+    SetAddress(0, server.Url("/form/ppc"));
+    Click(0);
+    EXPECT_EQ(Pane()->GetTabCount(), 1);
+    EXPECT_EQ(tab->GetSiteRecord(), nullptr);
+    ASSERT_TRUE(Shows(0, Address(0)));
+    // Every script of the page runs in order: a fill sent when the page was loaded would have run
+    // before the second reading.
+    engine_test::FieldValue(tab, "url");
+    for (const char* field : kDetailsFields)
+        EXPECT_EQ(engine_test::FieldValue(tab, field), "") << field;
+
+    // The site list still fills its own sites in that tab.
+    Frame()->OpenSiteInBrowser(site, false, true);
+    EXPECT_EQ(tab->GetSiteRecord(), site);
+    EXPECT_TRUE(PumpUntil([&] { return engine_test::FieldValue(tab, "pass") == "secret-password"; }));
 }
 
 }  // namespace

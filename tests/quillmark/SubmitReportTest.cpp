@@ -177,6 +177,22 @@ TEST_F(SubmitReportTest, TheFileANameWithoutExtensionGivesIsAskedAboutBeforeItIs
         EXPECT_EQ(answers.seen.size(), 1u);
     }
     EXPECT_TRUE(fs::exists(written));
+
+    // An address without a host gives the name "*.HTM": no name is proposed, and Save as the dialog
+    // comes writes no file of that name.
+    CopyField(g_appData.m_szurl, "not an address");
+    {
+        DialogAnswerer answers([&proposed](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
+                proposed.push_back(chooser->GetFilename().utf8_string());
+            return int(wxID_OK);
+        });
+        SendCommand(ID_CREATE_SUBMIT_REPORT);
+        EXPECT_EQ(answers.seen.size(), 1u);
+    }
+    EXPECT_EQ(proposed.back(), "");
+    EXPECT_FALSE(fs::exists("*.HTM"));
+    EXPECT_FALSE(fs::exists("*.HTML"));
 }
 
 // A name of 250 characters and the extension is the longest a file may have: it is written whole.
