@@ -136,8 +136,7 @@ bool CSubmitterApp::SaveRecentFiles() const
     std::vector<unsigned char> before;
     if (!ReadFileToRewrite(path, CSettingsKey::kValueReadLimit, before))
         return false;
-    // A damaged line is dropped without the toolkit's own log text; the settings' message tells of a
-    // list that cannot be written.
+    // The toolkit's log text about a damaged line of the file is not shown: the list is what matters.
     wxLogNull quiet;
     wxMemoryInputStream in(before.data(), before.size());
     wxFileConfig recent(in);
