@@ -287,12 +287,13 @@ TEST_F(Ferncliff, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNothin
         EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
         auto after = FolderSnapshot(folder);
         const std::string list = after["/ferncliff.ini"];
-        for (const char* written : {"/ferncliff.ini", "/sysdata", "/sysdatasize"}) {
-            if ((written[1] == 'f' && !c.listKind) || (written[1] == 's' && !c.value)) {
-                before.erase(written);
-                after.erase(written);
-            }
-        }
+        std::vector<std::string> written;
+        if (!c.listKind)
+            written.push_back("/ferncliff.ini");
+        if (!c.value)
+            written.insert(written.end(), {"/sysdata", "/sysdatasize"});
+        LeaveOut(before, written);
+        LeaveOut(after, written);
         EXPECT_EQ(after, before);
         if (!c.listKind)
             EXPECT_NE(list.find("file1=" + project + "\n"), std::string::npos) << list;

@@ -162,3 +162,10 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::string& fold
     }
     return entries;
 }
+
+// Leaves the entries a save was meant to write out of a snapshot, to compare what it was to leave alone.
+inline void LeaveOut(std::map<std::string, std::string>& snapshot, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        snapshot.erase(name);
+}

@@ -683,12 +683,13 @@ TEST_F(QuillmarkRun, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNot
         // What could be written was; every other entry stays as it was.
         auto after = FolderSnapshot(folder);
         const std::string list = after["/quillmark.ini"];
-        for (const char* written : {"/quillmark.ini", "/sysdata", "/sysdatasize"}) {
-            if ((written[1] == 'q' && !c.listKind) || (written[1] == 's' && !c.value)) {
-                before.erase(written);
-                after.erase(written);
-            }
-        }
+        std::vector<std::string> written;
+        if (!c.listKind)
+            written.push_back("/quillmark.ini");
+        if (!c.value)
+            written.insert(written.end(), {"/sysdata", "/sysdatasize"});
+        LeaveOut(before, written);
+        LeaveOut(after, written);
         EXPECT_EQ(after, before);
         if (!c.listKind)
             EXPECT_NE(list.find("file1=" + project + "\n"), std::string::npos) << list;
