@@ -86,24 +86,29 @@ bool EncipherSettingsDocument(PROPLIST* doc, std::vector<unsigned char>& enciphe
     return true;
 }
 
+int SettingsNotStored()
+{
+    ShowMessage("Write reg error,maybe you have not enough rights!");
+    return -1;
+}
+
 int StoreSettingsDocument(const std::string& keyPath, const std::vector<unsigned char>& enciphered)
 {
     std::optional<CSettingsKey> key = CSettingsKey::Open(keyPath, false);
     if (!key)
         key = CSettingsKey::Open(keyPath, true);
-    if (!key) {
-        ShowMessage("Write reg error,maybe you have not enough rights!");
-        return -1;
-    }
+    if (!key)
+        return SettingsNotStored();
     std::vector<unsigned char> previous;
     const bool hadPrevious = key->ReadBinary("sysdata", previous, kSettingsValueLimit);
-    bool ok = key->WriteBinary("sysdata", enciphered.data(), enciphered.size());
-    if (ok && !key->WriteNumber("sysdatasize", static_cast<uint32_t>(enciphered.size()))) {
-        ok = false;
+    if (!key->WriteBinary("sysdata", enciphered.data(), enciphered.size()))
+        return SettingsNotStored();
+    if (!key->WriteNumber("sysdatasize", static_cast<uint32_t>(enciphered.size()))) {
         if (hadPrevious)
             key->WriteBinary("sysdata", previous.data(), previous.size());
+        return SettingsNotStored();
     }
-    return ok ? 0 : -1;
+    return 0;
 }
 
 void ReadSettingsText(const PROPLIST* doc, const char* name, char* field, size_t width)

@@ -33,10 +33,13 @@ bool EncipherSettingsDocument(PROPLIST* doc, std::vector<unsigned char>& enciphe
 
 // Stores an enciphered document under the key, making the key when it is missing. The value and its
 // length are written one after the other; when the length cannot follow its value, the previous value
-// goes back, so the pair stays one that the next start can read. 0, or -1 when nothing could be stored
-// ("Write reg error,maybe you have not enough rights!" is shown when the key can be neither opened nor
-// created).
+// goes back, so the pair stays one that the next start can read. 0, or -1 when the settings could not
+// be stored, after SettingsNotStored's message.
 int StoreSettingsDocument(const std::string& keyPath, const std::vector<unsigned char>& enciphered);
+
+// Tells the user that settings could not be stored, whole or in part ("Write reg error,maybe you have
+// not enough rights!"); returns -1, the code of a settings save that failed.
+int SettingsNotStored();
 
 // Copies the document's text of that name into a field: decoded (Windows-1252 when it is not UTF-8)
 // and cut on a character. A document without it leaves the field as it is.

@@ -119,9 +119,10 @@ bool WriteFileAtomic(const std::string& linkedPath, const void* data, size_t siz
     std::string path;
     if (linkedPath.empty() || !ResolveSymbolicLinks(linkedPath, path))
         return false;
-    // A link is followed to a file only: a folder, device or pipe at its end is never replaced.
+    // Only a regular file is replaced: a folder, device or pipe in its place (or at the end of a link)
+    // is left as it is, and the write fails at once.
     struct stat end {};
-    if (path != linkedPath && ::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode)) {
+    if (::lstat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode)) {
         errno = EINVAL;
         return false;
     }
@@ -199,6 +200,34 @@ FileReadResult ReadFileWithin(const std::string& path, size_t limit, std::vector
     data.resize(used);
     out.swap(data);
     return FileReadResult::Ok;
+}
+
+bool ReadFileToRewrite(const std::string& linkedPath, size_t limit, std::vector<unsigned char>& out)
+{
+    std::string path;
+    if (linkedPath.empty() || !ResolveSymbolicLinks(linkedPath, path))
+        return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        out.clear();
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    switch (ReadFileWithin(path, limit, out)) {
+    case FileReadResult::Ok:
+        return true;
+    case FileReadResult::TooLarge:
+        errno = EFBIG;
+        return false;
+    case FileReadResult::Unreadable:
+        return false;
+    }
+    return false;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out, size_t limit)

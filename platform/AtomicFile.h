@@ -8,10 +8,18 @@
 // so a failed or interrupted write never destroys the previous file. A symbolic link at the target
 // is followed to its end (through a chain, relative links from their own folders) and the file there
 // is replaced, in its own folder, the links staying as they are; a link to nothing makes the file it
-// names, and a link to anything but a regular file is not followed (errno EINVAL). A file the user
-// may not write (one without any write bit, for the superuser too) is not replaced (errno EACCES).
-// Returns false with the target untouched on any failure.
+// names. Only a regular file is replaced: a folder, pipe or device at the target or at the end of its
+// links is not (errno EINVAL), and the target is never opened, so nothing waits on a pipe or device.
+// A file the user may not write (one without any write bit, for the superuser too) is not replaced
+// (errno EACCES). Returns false with the target untouched on any failure.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// Reads the file that WriteFileAtomic(path, ...) would replace, for a write that changes part of it:
+// the regular file at the end of the links, whole, up to `limit` bytes; nothing there yet reads as
+// empty. False (errno set) for what such a write would refuse (a loop of links, a folder, pipe or
+// device) and for a file that cannot be read whole, so that nothing is written over what was not read.
+// Never waits on a pipe or device.
+bool ReadFileToRewrite(const std::string& path, size_t limit, std::vector<unsigned char>& out);
 
 // The path a write to `path` lands on: a symbolic link at its end is followed through the whole chain
 // (a relative link from its own folder); a link to nothing gives the path it names. False (errno set)

@@ -1,6 +1,7 @@
 #include "ui/SubmitterApp.h"
 
 #include "core/MessageBox.h"
+#include "core/SettingsDocument.h"
 #include "core/StartUpProject.h"
 #include "core/StopEvent.h"
 #include "platform/AtomicFile.h"
@@ -15,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -126,28 +128,43 @@ void CSubmitterApp::AbandonStartUp(wxFrame* frame)
     ShutDown();
 }
 
+bool CSubmitterApp::SaveRecentFiles() const
+{
+    // The file is read and written whole by the rules of every save: through its links to the regular
+    // file at their end, never over a folder, pipe or device, never over what could not be read.
+    const std::string path = RecentFilePath();
+    std::vector<unsigned char> before;
+    if (!ReadFileToRewrite(path, CSettingsKey::kValueReadLimit, before))
+        return false;
+    // The toolkit's log text about a damaged line of the file is not shown: the list is what matters.
+    wxLogNull quiet;
+    wxMemoryInputStream in(before.data(), before.size());
+    wxFileConfig recent(in);
+    recent.DeleteGroup(kRecentFileGroup);
+    recent.SetPath(kRecentFileGroup);
+    m_docManager->FileHistorySave(recent);
+    wxMemoryOutputStream out;
+    if (!recent.Save(out, wxConvUTF8))
+        return false;
+    const wxStreamBuffer& bytes = *out.GetOutputStreamBuffer();
+    return WriteFileAtomic(path, bytes.GetBufferStart(), bytes.GetIntPosition());
+}
+
 void CSubmitterApp::ShutDown()
 {
     g_eventStop.Set();
+    bool listWritten = true;
     if (m_docManager) {
-        // A list that cannot be written (a folder that may only be read) is told by the settings'
-        // own message below; the toolkit's raw log text would come first and say less.
-        wxLogNull quiet;
-        // The toolkit would replace a symbolic link with the list: it is written where the link leads.
-        std::string listPath = RecentFilePath();
-        if (std::string resolved; ResolveSymbolicLinks(listPath, resolved))
-            listPath = resolved;
-        wxFileConfig recent(wxEmptyString, wxEmptyString, wxString::FromUTF8(listPath), wxEmptyString,
-                            wxCONFIG_USE_LOCAL_FILE);
-        recent.DeleteGroup(kRecentFileGroup);
-        recent.SetPath(kRecentFileGroup);
-        m_docManager->FileHistorySave(recent);
-        recent.Flush();
+        listWritten = SaveRecentFiles();
         delete m_docManager;
         m_docManager = nullptr;
     }
+    int settingsStored = 0;
     if (m_settingsLoaded) {
-        SaveProgramSettings();
+        settingsStored = SaveProgramSettings();
         m_settingsLoaded = false;
     }
+    // One message for the whole of the settings: a settings save that failed has shown it already.
+    if (!listWritten && settingsStored == 0)
+        SettingsNotStored();
 }

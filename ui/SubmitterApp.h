@@ -49,7 +49,8 @@ public:
 protected:
     // Makes the program's fixed texts, then loads its settings; 0, or the program does not start.
     virtual int LoadProgramSettings() = 0;
-    virtual void SaveProgramSettings() = 0;
+    // 0, or -1 when the settings could not be stored and the settings' message has said so.
+    virtual int SaveProgramSettings() = 0;
     virtual wxFrame* CreateMainFrame(wxDocManager* manager) = 0;
     // The recent-file list changed: the main window's menu shows it.
     virtual void ShowRecentFiles(const wxFileHistory& history) = 0;
@@ -57,6 +58,9 @@ protected:
 
 private:
     void AbandonStartUp(wxFrame* frame);
+    // Writes the recent-file list into its file (the file's other groups kept) as every save is
+    // written; false, with nothing written, when it cannot be.
+    bool SaveRecentFiles() const;
 
     const SubmitterProgram m_program;
     CProjectDocManager* m_docManager = nullptr;

@@ -40,6 +40,6 @@ int SavePadSettings(const CPadData& data)
 {
     std::vector<unsigned char> bytes;
     if (!BuildSettingsDocument(data.m_szUserFile, bytes))
-        return -1;
+        return SettingsNotStored();
     return StoreSettingsDocument(kPadSettingsKey, bytes);
 }

@@ -10,5 +10,5 @@ extern const char kPadSettingsKey[];
 // Reads m_szUserFile; on the first run, or after moving an unusable value aside, writes the default
 // document (LoadSettingsDocument). 0, or a negative code after which the program does not start.
 int LoadPadSettings(CPadData& data, bool create);
-// Writes m_szUserFile. 0, or -1 when nothing could be stored.
+// Writes m_szUserFile. 0, or -1 when nothing could be stored, after the message of SettingsNotStored.
 int SavePadSettings(const CPadData& data);

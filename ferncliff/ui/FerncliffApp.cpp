@@ -37,9 +37,9 @@ int CFerncliffApp::LoadProgramSettings()
     return LoadPadSettings(g_padData, true);
 }
 
-void CFerncliffApp::SaveProgramSettings()
+int CFerncliffApp::SaveProgramSettings()
 {
-    SavePadSettings(g_padData);
+    return SavePadSettings(g_padData);
 }
 
 wxFrame* CFerncliffApp::CreateMainFrame(wxDocManager* manager)

@@ -14,7 +14,7 @@ public:
 
 protected:
     int LoadProgramSettings() override;
-    void SaveProgramSettings() override;
+    int SaveProgramSettings() override;
     wxFrame* CreateMainFrame(wxDocManager* manager) override;
     void ShowRecentFiles(const wxFileHistory& history) override;
     void ShowAbout() override;

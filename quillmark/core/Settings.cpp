@@ -73,7 +73,7 @@ int SaveSettings()
 {
     PROPLIST* doc = nullptr;
     if (PropListCreate(&doc) != 0)
-        return -1;
+        return SettingsNotStored();
     // A document missing an item is never stored: the previous value is better than a partial one.
     const bool built =
         PropListAddText(doc, g_appData.m_szUserFile, "qmkuserfile", 0) == 0 &&
@@ -81,10 +81,10 @@ int SaveSettings()
         PropListAddBlob(doc, g_appData.m_column_width, sizeof g_appData.m_column_width, "m_column_width", 0) == 0;
     if (!built) {
         PropListFree(doc);
-        return -1;
+        return SettingsNotStored();
     }
     std::vector<unsigned char> bytes;
     if (!EncipherSettingsDocument(doc, bytes))
-        return -1;
+        return SettingsNotStored();
     return StoreSettingsDocument(kSettingsKey, bytes);
 }

@@ -38,9 +38,9 @@ int CQuillmarkApp::LoadProgramSettings()
     return LoadSettings(true);
 }
 
-void CQuillmarkApp::SaveProgramSettings()
+int CQuillmarkApp::SaveProgramSettings()
 {
-    SaveSettings();
+    return SaveSettings();
 }
 
 wxFrame* CQuillmarkApp::CreateMainFrame(wxDocManager* manager)

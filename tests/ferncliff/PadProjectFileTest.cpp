@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/UnwritableTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -345,4 +346,36 @@ TEST(PadSettings, FirstRunWritesDefaultsAndThePathComesBack)
     EXPECT_EQ(keptBytes, std::vector<unsigned char>(std::begin(garbage), std::end(garbage)));
     ASSERT_TRUE(key->ReadBinary("sysdata", stored));
     EXPECT_EQ(stored.size(), size);
+}
+
+// Ferncliff's settings save goes through the same store: a value or length that takes no write shows
+// the program's message once and touches nothing.
+TEST(PadSettings, AValueThatTakesNoWriteIsReportedOnceAndNothingIsTouched)
+{
+    TempDir dir;
+    ScopedConfigHome home(dir.Path());
+    std::vector<std::string> messages;
+    SetMessageSink([&](const std::string&, const std::string& text) { messages.push_back(text); });
+    const std::string folder = CSettingsKey::FolderOf(kPadSettingsKey);
+    const struct {
+        const char* value;
+        const char* kind;
+    } cases[] = {{"sysdata", "a link to a named pipe"}, {"sysdatasize", "a loop of two links"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + ": " + c.kind);
+        std::filesystem::remove_all(folder);
+        CPadData data;
+        ASSERT_EQ(LoadPadSettings(data, true), 0);
+        CopyField(data.m_szUserFile, "/tools/old.PAD");
+        ASSERT_EQ(SavePadSettings(data), 0);
+        std::filesystem::remove(folder + "/" + c.value);
+        ASSERT_EQ(UnwritableKindNamed(c.kind).make(folder + "/" + c.value), "");
+        const auto before = FolderSnapshot(folder);
+        messages.clear();
+        CopyField(data.m_szUserFile, "/tools/new.PAD");
+        EXPECT_EQ(SavePadSettings(data), -1);
+        EXPECT_EQ(messages, std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
+        EXPECT_EQ(FolderSnapshot(folder), before);
+    }
+    SetMessageSink(nullptr);
 }

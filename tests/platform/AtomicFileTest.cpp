@@ -1,10 +1,12 @@
 #include "platform/AtomicFile.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/UnwritableTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,94 @@ TEST(AtomicFile, ALinkThatCannotBeFollowedIsLeftAlone)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     // The links, the pipe, the folder and the read-only file: nothing left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
+}
+
+// Whatever stands at the target and is no regular file that may be written, whether there or at the
+// end of the target's links, takes no write: the write fails at once (a pipe or device is never opened,
+// so nothing waits for a reader) and every entry stays as it was. A file rewritten in part reads
+// nothing from it either.
+TEST(AtomicFile, ATargetThatTakesNoWriteIsLeftAsItIsAtOnce)
+{
+    for (const UnwritableKind& kind : UnwritableKinds()) {
+        SCOPED_TRACE(kind.what);
+        TempDir dir;
+        const std::string target = dir / "target";
+        if (const std::string why = kind.make(target); !why.empty()) {
+            std::cout << "[ SKIPPED  ] " << kind.what << ": " << why << "\n";
+            continue;
+        }
+        const auto before = FolderSnapshot(dir.Path());
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomic(target, "new", 3));
+        EXPECT_EQ(errno, kind.writeError);
+        std::vector<unsigned char> read{1};
+        EXPECT_EQ(ReadFileToRewrite(target, 100, read), kind.readForRewrite != nullptr);
+        EXPECT_EQ(std::string(read.begin(), read.end()), kind.readForRewrite ? kind.readForRewrite : "\x01");
+        EXPECT_EQ(FolderSnapshot(dir.Path()), before);
+    }
+}
+
+// A file rewritten in part is read where the write will land: through the links to the regular file at
+// their end (40 links, as many as a path may pass through), nothing there yet reading as empty; one
+// larger than the limit, or one the user may not read, is not read, so nothing is written over it.
+TEST(AtomicFile, AFileRewrittenInPartIsReadWhereTheWriteLands)
+{
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    std::filesystem::create_directory(dir / "real");
+    ASSERT_TRUE(WriteFileAtomic(dir / "real/list", "[group]\nkept=1\n", 15));
+    for (int i = 0; i < 40; ++i)
+        std::filesystem::create_symlink(i == 39 ? "real/list" : "chain" + std::to_string(i + 1), dir / ("chain" + std::to_string(i)));
+    std::filesystem::create_symlink("real/none-yet", dir / "to-nothing");
+
+    std::vector<unsigned char> read;
+    ASSERT_TRUE(ReadFileToRewrite(dir / "chain0", 100, read));
+    EXPECT_EQ(std::string(read.begin(), read.end()), "[group]\nkept=1\n");
+    ASSERT_TRUE(WriteFileAtomic(dir / "chain0", "[group]\nkept=2\n", 15));
+    EXPECT_EQ(ContentsOf(dir / "real/list"), "[group]\nkept=2\n");
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / ("chain" + std::to_string(i)))) << i;
+
+    read = {1};
+    EXPECT_TRUE(ReadFileToRewrite(dir / "to-nothing", 100, read));
+    EXPECT_TRUE(read.empty());
+    EXPECT_TRUE(ReadFileToRewrite(dir / "absent", 100, read));
+    EXPECT_TRUE(read.empty());
+
+    read = {1};
+    errno = 0;
+    EXPECT_FALSE(ReadFileToRewrite(dir / "chain0", 14, read));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(read, std::vector<unsigned char>{1});
+
+    // A file that another user may write but not read (only the superuser can be that user here).
+    if (::geteuid() == 0) {
+        ::chmod((dir / "real").c_str(), 0777);
+        ::chmod((dir / "real/list").c_str(), 0622);
+        EXPECT_EQ(AsBoundUser([&] {
+            std::vector<unsigned char> bytes;
+            return ReadFileToRewrite(dir / "chain0", 100, bytes) ? 1 : 0;
+        }), 0);
+    }
+}
+
+// A folder that may only be read takes no file, through a link or not; nothing is left in it.
+TEST(AtomicFile, AFolderThatMayOnlyBeReadTakesNoFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "locked");
+    ASSERT_TRUE(WriteFileAtomic(dir / "locked/list", "kept", 4));
+    ::chmod((dir / "locked/list").c_str(), 0666);
+    std::filesystem::create_symlink("locked/list", dir / "link");
+    const auto before = FolderSnapshot(dir.Path());
+    const int result = WithoutWriteRights(dir.Path(), dir / "locked", [&] {
+        int failures = 0;
+        for (const char* name : {"locked/list", "locked/new", "link"})
+            failures += WriteFileAtomic(dir / name, "new", 3) ? 0 : 1;
+        return failures == 3 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(FolderSnapshot(dir.Path()), before);
 }
 
 // The temporary file's name stays within the longest file name; the target's own name is kept whole.

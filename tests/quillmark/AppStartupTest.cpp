@@ -18,6 +18,7 @@
 #include "quillmark/ui/PPCView.h"
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
+#include "tests/platform/UnwritableTargets.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -634,6 +635,91 @@ TEST_F(QuillmarkRun, ExitWithASettingsFolderThatMayOnlyBeReadShowsOnlyTheProgram
         std::filesystem::permissions(path, perms);
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
     EXPECT_EQ(bytesOf(folder + "/sysdata"), settingsBefore);
+}
+
+// At exit, a recent-file list or a settings value that takes no write (put in its place while the
+// program runs) shows the program's message once, whichever parts failed, without a word of the
+// toolkit's own; what failed stays as it was, and the parts that can be written are. A list behind a
+// chain of links is written into the file at its end, the file's other group kept.
+TEST_F(QuillmarkRun, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNothing)
+{
+    const struct {
+        const char* listKind;   // what stands at quillmark.ini instead of a file, or null
+        const char* value;      // the settings value replaced, or null
+        const char* valueKind;
+    } cases[] = {
+        {"a link to a named pipe", nullptr, nullptr},
+        {"a link to a device", nullptr, nullptr},
+        {"a loop of two links", nullptr, nullptr},
+        {nullptr, "sysdata", "a link to a folder"},
+        {nullptr, "sysdata", "a read-only file"},
+        {"a chain of 41 links", "sysdatasize", "a named pipe"},
+        {"a link into a missing folder", "sysdata", "a link to a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listKind ? c.listKind : "a writable list") + "; " +
+                     (c.value ? std::string(c.value) + " " + c.valueKind : "writable settings"));
+        BeginNewRun(true);
+        StartNewProject();
+        const std::string folder = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark");
+        const std::string project = TestFolder() + "/exit-kinds.qmk";
+        ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
+        App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(project));
+        if (c.listKind)
+            ASSERT_EQ(UnwritableKindNamed(c.listKind).make(App().RecentFilePath()), "");
+        if (c.value) {
+            std::filesystem::remove(folder + "/" + c.value);
+            ASSERT_EQ(UnwritableKindNamed(c.valueKind).make(folder + "/" + c.value), "");
+        }
+        auto before = FolderSnapshot(folder);
+        RecordedMessages().clear();
+        {
+            UserLogRecorder log;
+            ASSERT_TRUE(QuitProgram());
+            wxLog::FlushActive();
+            EXPECT_EQ(log.texts, std::vector<std::string>{});
+        }
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
+        // What could be written was; every other entry stays as it was.
+        auto after = FolderSnapshot(folder);
+        const std::string list = after["/quillmark.ini"];
+        std::vector<std::string> written;
+        if (!c.listKind)
+            written.push_back("/quillmark.ini");
+        if (!c.value)
+            written.insert(written.end(), {"/sysdata", "/sysdatasize"});
+        LeaveOut(before, written);
+        LeaveOut(after, written);
+        EXPECT_EQ(after, before);
+        if (!c.listKind)
+            EXPECT_NE(list.find("file1=" + project + "\n"), std::string::npos) << list;
+        if (!c.value) {
+            g_appData.m_szUserFile[0] = '\0';
+            ASSERT_EQ(LoadSettings(false), 0);
+            EXPECT_EQ(g_appData.m_szUserFile, project);
+        }
+    }
+
+    BeginNewRun(true);
+    StartNewProject();
+    const std::string folder = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark");
+    const std::string project = TestFolder() + "/through-links.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
+    App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(project));
+    std::filesystem::create_directories(folder + "/kept");
+    std::ofstream(folder + "/kept/list.ini") << "[Own Group]\nname=value\n";
+    std::filesystem::create_symlink("kept/list.ini", folder + "/middle");
+    std::filesystem::create_symlink("middle", App().RecentFilePath());
+    RecordedMessages().clear();
+    ASSERT_TRUE(QuitProgram());
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{});
+    EXPECT_EQ(std::filesystem::read_symlink(App().RecentFilePath()), "middle");
+    EXPECT_EQ(std::filesystem::read_symlink(folder + "/middle"), "kept/list.ini");
+    std::ifstream in(folder + "/kept/list.ini");
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find("[Own Group]\nname=value\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("[Recent\\ File\\ List]\nfile1=" + project + "\n"), std::string::npos) << list;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/kept"), {}), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/SettingsDocument.h"
 #include "core/TextUtil.h"
 #include "tests/platform/TempDir.h"
+#include "tests/platform/UnwritableTargets.h"
 #include "platform/AtomicFile.h"
 #include "platform/SettingsStore.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,6 +325,7 @@ TEST_F(SettingsTest, ASaveThatRunsOutOfMemoryKeepsThePreviousValue)
     g_appData.m_column_width[0] = 222;
     int failures = 0;
     for (long k = 0;; ++k) {
+        messages.clear();
         PropFailAllocationAfter(k);
         const int rc = SaveSettings();
         PropFailAllocationAfter(-1);
@@ -330,6 +333,7 @@ TEST_F(SettingsTest, ASaveThatRunsOutOfMemoryKeepsThePreviousValue)
             break;
         ++failures;
         EXPECT_EQ(rc, -1) << "allocation " << k;
+        EXPECT_EQ(messages, std::vector<std::string>{"Write reg error,maybe you have not enough rights!"}) << k;
         ASSERT_EQ(StoredBytes(), previous) << "allocation " << k;
         ASSERT_LT(k, 100);
     }
@@ -375,6 +379,33 @@ TEST_F(SettingsTest, AHugeSparseValueIsReplacedByTheDefaultDocumentWithoutBeingR
     }
 }
 
+// A settings save that cannot write the value or its length, whatever stands in its place, shows the
+// program's message once and leaves every entry of the key as it was (a value written before its
+// length failed goes back).
+TEST_F(SettingsTest, AValueThatTakesNoWriteIsReportedOnceAndNothingIsTouched)
+{
+    for (const char* value : {"sysdata", "sysdatasize"}) {
+        for (const UnwritableKind& kind : UnwritableKinds()) {
+            SCOPED_TRACE(std::string(value) + ": " + kind.what);
+            std::filesystem::remove_all(KeyFolder());
+            ASSERT_EQ(LoadSettings(true), 0);
+            CopyField(g_appData.m_szUserFile, "/sites/old.qmk");
+            ASSERT_EQ(SaveSettings(), 0);
+            std::filesystem::remove(KeyFolder() + "/" + value);
+            if (const std::string why = kind.make(KeyFolder() + "/" + value); !why.empty()) {
+                std::cout << "[ SKIPPED  ] " << kind.what << ": " << why << "\n";
+                continue;
+            }
+            const auto before = FolderSnapshot(KeyFolder());
+            messages.clear();
+            CopyField(g_appData.m_szUserFile, "/sites/new.qmk");
+            EXPECT_EQ(SaveSettings(), -1);
+            EXPECT_EQ(messages, std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
+            EXPECT_EQ(FolderSnapshot(KeyFolder()), before);
+        }
+    }
+}
+
 TEST_F(SettingsTest, SettingsThatMayOnlyBeReadAreRead)
 {
     ASSERT_EQ(LoadSettings(true), 0);
@@ -384,15 +415,22 @@ TEST_F(SettingsTest, SettingsThatMayOnlyBeReadAreRead)
     g_appData.m_szUserFile[0] = '\0';
     g_appData.m_column_width[0] = 1;
 
-    const int result = WithoutWriteRights(m_dir.Path(), KeyFolder(), [] {
+    const auto before = FolderSnapshot(KeyFolder());
+    const int result = WithoutWriteRights(m_dir.Path(), KeyFolder(), [this, &before] {
         if (::access(CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark").c_str(), W_OK) == 0)
             return 2;  // still writable: the check would prove nothing
         if (LoadSettings(true) != 0)
             return 3;
         if (std::string(g_appData.m_szUserFile) != "/sites/shop.qmk" || g_appData.m_column_width[0] != 99)
             return 4;
-        // Writing at exit is what fails, with its message.
-        return SaveSettings() == -1 ? 0 : 5;
+        // Writing at exit is what fails, with its message, once, and nothing is touched.
+        messages.clear();
+        CopyField(g_appData.m_szUserFile, "/sites/other.qmk");
+        if (SaveSettings() != -1)
+            return 5;
+        if (messages != std::vector<std::string>{"Write reg error,maybe you have not enough rights!"})
+            return 6;
+        return FolderSnapshot(CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark")) == before ? 0 : 7;
     });
     EXPECT_EQ(result, 0);
 }
