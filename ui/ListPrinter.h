@@ -94,8 +94,11 @@ public:
     // When the preview closes (Close, Esc or its close box), the window gets the keyboard focus back;
     // nothing once the window is gone.
     void GiveFocusBackOnClose(wxWindow* window);
+    // The preview takes the keyboard when it comes on screen, so that Esc and its keys act at once.
+    void TakeFocusWhenShown();
 
 private:
+    void OnFirstShow(wxShowEvent& event);
     void OnClosePreview(wxCloseEvent& event);
 
     wxWeakRef<wxWindow> m_focusAfter;
