@@ -278,6 +278,10 @@ void CListPreviewFrame::OnFirstShow(wxShowEvent& event)
         return;
     Unbind(wxEVT_SHOW, &CListPreviewFrame::OnFirstShow, this);
     Raise();
+    // The page takes the keys (pages, zoom, scrolling), as it does once clicked or once a button has
+    // turned the page; the framework leaves them on the first button, the one that prints.
+    if (m_previewCanvas)
+        m_previewCanvas->SetFocus();
 }
 
 void CListPreviewFrame::OnClosePreview(wxCloseEvent& event)

@@ -94,7 +94,8 @@ public:
     // When the preview closes (Close, Esc or its close box), the window gets the keyboard focus back;
     // nothing once the window is gone.
     void GiveFocusBackOnClose(wxWindow* window);
-    // The preview takes the keyboard when it comes on screen, so that Esc and its keys act at once.
+    // The preview takes the keyboard when it comes on screen, its page holding the focus, so that Esc
+    // and the page's keys act at once.
     void TakeFocusWhenShown();
 
 private:

@@ -146,9 +146,14 @@ void CheckPrintPreviewTakesTheKeyboard(wxFrame* frame)
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(PumpUntil([preview] { return preview->IsActive(); }, 10s)) << "the keyboard stayed with the main window";
     PumpPending();
-    wxWindow* focus = wxWindow::FindFocus();
-    EXPECT_TRUE(focus && wxGetTopLevelParent(focus) == preview);
-    wxUIActionSimulator().Char(WXK_ESCAPE);
+    // The page holds the focus: Ctrl+Page Down turns it.
+    wxPrintPreviewBase* pages = preview->GetPreview();
+    EXPECT_EQ(wxWindow::FindFocus(), pages->GetCanvas());
+    EXPECT_GE(pages->GetMaxPage(), 2);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([pages] { return pages->GetCurrentPage() == 2; }, 10s)) << "the page did not take the keys";
+    keys.Char(WXK_ESCAPE);
     const bool closed = PumpUntil([&] { return !openPreview(); }, 10s);
     EXPECT_TRUE(closed) << "Esc left the preview open";
     if (!closed) {
