@@ -263,6 +263,27 @@ void CListPreviewFrame::GiveFocusBackOnClose(wxWindow* window)
     Bind(wxEVT_CLOSE_WINDOW, &CListPreviewFrame::OnClosePreview, this);
 }
 
+void CListPreviewFrame::TakeFocusWhenShown()
+{
+    // A new window is not always given the keyboard (not without a window manager, nor by one that
+    // leaves it with the window that had it), and the window that had it is disabled now: the preview
+    // asks for it once it is on screen. Under a window manager that is later than Show() returns.
+    Bind(wxEVT_SHOW, &CListPreviewFrame::OnFirstShow, this);
+}
+
+void CListPreviewFrame::OnFirstShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        return;
+    Unbind(wxEVT_SHOW, &CListPreviewFrame::OnFirstShow, this);
+    Raise();
+    // The page takes the keys (pages, zoom, scrolling), as it does once clicked or once a button has
+    // turned the page; the framework leaves them on the first button, the one that prints.
+    if (m_previewCanvas)
+        m_previewCanvas->SetFocus();
+}
+
 void CListPreviewFrame::OnClosePreview(wxCloseEvent& event)
 {
     // The framework's close handler enables the other windows again; the focus follows once it has.
@@ -373,6 +394,7 @@ CListPreviewFrame* CListPrinter::Preview(wxWindow* parent)
     frame->Centre();
     frame->Initialize();
     frame->GiveFocusBackOnClose(focused);
+    frame->TakeFocusWhenShown();
     frame->Show();
     return frame;
 }

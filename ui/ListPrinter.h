@@ -94,8 +94,12 @@ public:
     // When the preview closes (Close, Esc or its close box), the window gets the keyboard focus back;
     // nothing once the window is gone.
     void GiveFocusBackOnClose(wxWindow* window);
+    // The preview takes the keyboard when it comes on screen, its page holding the focus, so that Esc
+    // and the page's keys act at once.
+    void TakeFocusWhenShown();
 
 private:
+    void OnFirstShow(wxShowEvent& event);
     void OnClosePreview(wxCloseEvent& event);
 
     wxWeakRef<wxWindow> m_focusAfter;

@@ -9,6 +9,7 @@
 #include "platform/MemoryReuse.h"
 #include "platform/SettingsStore.h"
 #include "platform/SharedWebProcess.h"
+#include "ui/MessageDialog.h"
 #include "ui/ProjectDocManager.h"
 #include "ui/ProjectDocument.h"
 
@@ -17,7 +18,6 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/msgdlg.h>
 
 namespace {
 
@@ -64,9 +64,7 @@ bool CSubmitterApp::StartUp(const std::vector<std::string>& args)
     SetVendorName(m_program.vendorName);
     SetMessageCaption(m_program.appName);
     // Message boxes show as dialogs, unless a sink is already installed (the tests install theirs).
-    MessageSink previous = SetMessageSink([](const std::string& caption, const std::string& text) {
-        wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK, wxTheApp->GetTopWindow());
-    });
+    MessageSink previous = SetMessageSink(ShowMessageDialog);
     if (previous)
         SetMessageSink(previous);
     InstallDesktopLauncher();

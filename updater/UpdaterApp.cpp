@@ -6,8 +6,7 @@
 #include "updater/UiThreadCall.h"
 #include "updater/UpdateDlg.h"
 #include "core/MessageBox.h"
-
-#include <wx/msgdlg.h>
+#include "ui/MessageDialog.h"
 
 wxIMPLEMENT_APP(CUpdaterApp);
 
@@ -23,10 +22,11 @@ bool CUpdaterApp::OnInit()
     SetAppName("tideturn");
     SetAppDisplayName("Tideturn");
     SetMessageCaption("Tideturn");
-    // Message boxes of the worker are shown on the UI thread, owned by the dialog.
+    // Message boxes of the worker are shown on the UI thread, over the window the user is in (the
+    // dialog), as the other programs show theirs.
     SetMessageSink([this](const std::string& caption, const std::string& text) {
-        CallOnUiThread(this, [this, &caption, &text] {
-            wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK, GetTopWindow());
+        CallOnUiThread(this, [&caption, &text] {
+            ShowMessageDialog(caption, text);
             return 0;
         });
     });

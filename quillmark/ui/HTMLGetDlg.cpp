@@ -100,8 +100,10 @@ void CHTMLGetDLG::OnPageInfoProgress(wxThreadEvent& event)
 
 void CHTMLGetDLG::OnPageInfoFailed(wxThreadEvent&)
 {
-    ShowMessage("Can not connect to the website!");
+    // The progress window goes first: the message is then shown over the dialog that asked for the
+    // page, with nothing left around it that no longer moves.
     EndModal(wxID_OK);
+    ShowMessage("Can not connect to the website!");
 }
 
 void CHTMLGetDLG::OnPageInfoDone(wxThreadEvent& event)

@@ -14,8 +14,8 @@ class wxThreadEvent;
 // The small progress dialog of "Get From Web": it reads the page of PAGEINFO's szurl on a worker
 // thread, shows the progress and what is happening, and fills the PAGEINFO. It ends with OK after a
 // read or a failure ("Can not connect to the website!", also when the page has not arrived within the
-// time limit), with Cancel when the user closes it (close box or Esc), which also ends the transfer.
-// Closing never waits for the worker.
+// time limit; the dialog is gone before that message shows), with Cancel when the user closes it
+// (close box or Esc), which also ends the transfer. Closing never waits for the worker.
 class CHTMLGetDLG : public wxDialog {
 public:
     enum { IDC_PROGRESS = 1025, IDC_STATUS = 1026 };

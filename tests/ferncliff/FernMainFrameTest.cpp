@@ -451,6 +451,12 @@ TEST_F(FernMainWindow, FindAndUpAndDownScrollTheSelectedRowWhollyIntoView)
     EXPECT_TRUE(RowWhollyShown(list, top - 1));
 }
 
+// Print Preview takes the keyboard when it opens: Esc closes it without a click on it.
+TEST_F(FernMainWindow, PrintPreviewTakesTheKeyboardWhenItOpens)
+{
+    CheckPrintPreviewTakesTheKeyboard(Frame());
+}
+
 // Click a row, open Print Preview and close it, by Esc or by its Close button: Down moves the list's
 // selection again without another click.
 TEST_F(FernMainWindow, AfterPrintPreviewTheListTakesTheKeysAgain)

@@ -28,6 +28,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,24 @@ TEST_F(Ferncliff, FirstStartShowsTheDescriptionDialogAndOkGivesTheSites)
     EXPECT_EQ(Frame()->GetTitle(), "Demo Tool - Halvyn");
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_STREQ(g_padData.m_title, "Demo Tool");
+}
+
+// The description dialog's warning shows over the dialog, at the first start (the main window not
+// shown yet) and from File > Edit; a message with no dialog open over the main window.
+TEST_F(Ferncliff, MessagesShowOverTheWindowTheUserIsIn)
+{
+    BeginNewRun(true);
+    CheckMessagesShowOverTheWindowTheUserIsIn(
+        [](wxDialog* dialog) { return dynamic_cast<CDLGPAD*>(dialog) != nullptr; }, ID_FERN_EDIT_DESCRIPTION,
+        [](wxDialog* dialog) {
+            auto* again = static_cast<wxTextCtrl*>(dialog->FindWindow(CDLGPAD::IDC_PASSWORD2));
+            static_cast<wxTextCtrl*>(dialog->FindWindow(CDLGPAD::IDC_PASSWORD))->ChangeValue("secret");
+            again->ChangeValue("secreT");
+            FillDescriptionAndPressOk(dialog);
+            again->ChangeValue("secret");
+            PressButton(dialog, wxID_OK);
+        },
+        "The password  is different,Please input the password again!");
 }
 
 TEST_F(Ferncliff, CancelledFirstStartEndsTheProgram)

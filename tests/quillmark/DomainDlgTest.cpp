@@ -4,6 +4,7 @@
 
 #include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
+#include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/DomainDlg.h"
 #include "quillmark/core/ProjectFile.h"
 #include "core/PropList.h"
@@ -167,6 +168,25 @@ TEST_F(DomainDlgTest, OverlongShortDescriptionWarnsAndKeepsTheDialogOpen)
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(std::string(g_appData.m_shortdescript), std::string(80, 's'));
     EXPECT_STREQ(g_appData.m_title, "Changed");
+}
+
+// The details dialog's warning shows over the dialog, at the first start (the main window not shown
+// yet) and from Project > Edit website info; a message with no dialog open over the main window.
+TEST_F(DomainDlgTest, MessagesShowOverTheWindowTheUserIsIn)
+{
+    BeginNewRun(true);
+    CheckMessagesShowOverTheWindowTheUserIsIn(
+        [](wxDialog* dialog) { return dynamic_cast<CDomainDlg*>(dialog) != nullptr; }, ID_EDIT_WEBSITE_INFO,
+        [](wxDialog* dialog) {
+            auto* shortText = static_cast<wxTextCtrl*>(dialog->FindWindow(CDomainDlg::IDC_SHORTDESCRIPT));
+            // Unlimited, as the dialog leaves it for a longer text stored or read from the web.
+            shortText->SetMaxLength(0);
+            shortText->ChangeValue(std::string(81, 's'));
+            FillDetailsAndPressOk(dialog);
+            shortText->ChangeValue("Short.");
+            PressButton(dialog, wxID_OK);
+        },
+        "Please enter no more than 80 characters.");
 }
 
 // Real keys: Enter in a one-line edit is OK, Enter in the long description a new line, Esc is Cancel.

@@ -5,13 +5,18 @@
 
 #include "quillmark/core/AppData.h"
 #include "core/TextUtil.h"
+#include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/LoopbackServer.h"
 #include "quillmark/ui/DomainDlg.h"
 #include "quillmark/ui/HTMLGetDlg.h"
+#include "core/MessageBox.h"
+#include "ui/MessageDialog.h"
 
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -110,12 +115,17 @@ protected:
 
     // Types the address, presses "Get From Web" inside the details dialog's modal loop and returns the
     // fields shown afterwards. onProgress drives the progress dialog; without it, it runs to its end.
-    // A time limit (ms) other than 0 replaces the progress dialog's own.
-    Fields GetFromWeb(const std::string& url, std::function<void(CHTMLGetDLG*)> onProgress = {}, long timeLimitMs = 0)
+    // A time limit (ms) other than 0 replaces the progress dialog's own. onMessage answers the real
+    // message boxes that come meanwhile (when the test shows real ones).
+    Fields GetFromWeb(const std::string& url, std::function<void(CHTMLGetDLG*)> onProgress = {}, long timeLimitMs = 0,
+                      std::function<int(wxDialog*)> onMessage = {})
     {
         CDomainDlg dialog(false, nullptr);
+        details = &dialog;
         Fields shown;
         DialogAnswerer answers([&](wxDialog* d) {
+            if (onMessage && dynamic_cast<wxMessageDialog*>(d))
+                return onMessage(d);
             if (d == &dialog) {
                 d->CallAfter([&] {
                     Edit(dialog, CDomainDlg::IDC_URL)->ChangeValue(wxString::FromUTF8(url));
@@ -127,6 +137,7 @@ protected:
             }
             auto* progress = dynamic_cast<CHTMLGetDLG*>(d);
             EXPECT_NE(progress, nullptr) << d->GetTitle();
+            progressShown = progress;
             if (progress && timeLimitMs)
                 progress->SetTimeLimit(timeLimitMs);
             if (progress && onProgress)
@@ -134,11 +145,16 @@ protected:
             return int(wxID_NONE);
         });
         dialog.ShowModal();
+        details = nullptr;
+        progressShown = nullptr;
         return shown;
     }
 
     LoopbackServer server;
     std::atomic<bool> released{false};
+    // While GetFromWeb runs: its details dialog, and the progress dialog it opened last.
+    CDomainDlg* details = nullptr;
+    CHTMLGetDLG* progressShown = nullptr;
     const Fields stored{"Stored Title", "stored words", "Stored long.", "Stored short."};
 };
 
@@ -201,6 +217,31 @@ TEST_F(GetFromWebTest, ATricklingPageEndsAtTheTimeLimit)
     RecordedMessages().clear();
     EXPECT_EQ(GetFromWeb(server.Url("/trickle"), {}, 500), stored);
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Can not connect to the website!"});
+}
+
+// With the program's real message boxes: when the website refuses the connection, the progress window
+// is off the screen before "Can not connect to the website!" shows, and the message is transient for
+// the details dialog, so that it is seen over it.
+TEST_F(GetFromWebTest, TheFailureShowsOverTheDetailsDialogWithTheProgressWindowGone)
+{
+    ClosedLoopbackPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    const MessageSink recorder = SetMessageSink(ShowMessageDialog);
+    std::vector<std::string> seen;
+    const Fields shown = GetFromWeb("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/", {}, 0, [&](wxDialog* d) {
+        return LookAtMessageBox(d, [&](const std::string& text, GtkWindow* box) {
+            seen.push_back(text);
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(gtk_window_get_transient_for(box), GTK_WINDOW(details->GetHandle()));
+            ASSERT_NE(progressShown, nullptr);
+            EXPECT_FALSE(progressShown->IsShown());
+            EXPECT_FALSE(gtk_widget_get_mapped(static_cast<GtkWidget*>(progressShown->GetHandle())));
+        });
+    });
+    SetMessageSink(recorder);
+    EXPECT_EQ(seen, std::vector<std::string>{"Can not connect to the website!"});
+    EXPECT_EQ(shown, stored);
+    EXPECT_TRUE(RecordedMessages().empty());
 }
 
 TEST_F(GetFromWebTest, ClosingOrEscEndsAStalledRead)

@@ -3,6 +3,7 @@
 #include "tests/quillmark/AppHarness.h"
 #include "tests/core/EngineTestSupport.h"
 #include "tests/support/ListRowInput.h"
+#include "tests/support/MainFrameChecks.h"
 #include "tests/support/RealInput.h"
 
 #include "quillmark/core/AppData.h"
@@ -519,6 +520,12 @@ TEST_F(SiteListTest, FindAndUpAndDownScrollTheSelectedRowWhollyIntoView)
 }  // namespace
 
 namespace {
+
+// Print Preview takes the keyboard when it opens: Esc closes it without a click on it.
+TEST_F(SiteListTest, PrintPreviewTakesTheKeyboardWhenItOpens)
+{
+    CheckPrintPreviewTakesTheKeyboard(Frame());
+}
 
 // Click a row, open Print Preview and close it, by Esc or by its Close button: the keys go to the list
 // again, Down moving the selection and Ctrl+F opening the find dialog, without another click.

@@ -8,8 +8,10 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +57,94 @@ std::vector<std::string>& RecordedOpens()
 {
     static std::vector<std::string> opens;
     return opens;
+}
+
+namespace {
+
+// A real message box met by an answerer, looked at from the toolkit's main loop while the box runs.
+struct MessageBoxLook {
+    wxMessageDialog* box;
+    std::function<void(const std::string&, GtkWindow*)> look;
+    int ticks = 0;
+};
+
+gboolean LookOnceShown(gpointer data)
+{
+    auto* pending = static_cast<MessageBoxLook*>(data);
+    auto* widget = static_cast<GtkWidget*>(pending->box->GetHandle());
+    const bool shown = widget && gtk_widget_get_mapped(widget);
+    // Ten seconds is a safety net against a box that never shows, not a timed check.
+    if (!shown && ++pending->ticks < 1000)
+        return G_SOURCE_CONTINUE;
+    if (shown)
+        pending->look(pending->box->GetMessage().utf8_string(), GTK_WINDOW(widget));
+    else
+        ADD_FAILURE() << "the message box never came on screen: " << pending->box->GetMessage();
+    if (widget)
+        gtk_dialog_response(GTK_DIALOG(widget), shown ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    delete pending;
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+RealMessageBoxes::RealMessageBoxes()
+    : m_recorder(SetMessageSink(nullptr))
+{
+}
+
+RealMessageBoxes::~RealMessageBoxes()
+{
+    SetMessageSink(m_recorder);
+}
+
+int LookAtMessageBox(wxDialog* dialog, std::function<void(const std::string& text, GtkWindow* box)> look)
+{
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (!box) {
+        ADD_FAILURE() << "not a message box: " << dialog->GetTitle();
+        return wxID_CANCEL;
+    }
+    g_timeout_add(10, LookOnceShown, new MessageBoxLook{box, std::move(look)});
+    return wxID_NONE;
+}
+
+void CheckMessagesShowOverTheWindowTheUserIsIn(const std::function<bool(wxDialog*)>& isDetails, int editCommand,
+                                              const std::function<void(wxDialog*)>& warnThenConfirm,
+                                              const std::string& warning)
+{
+    RealMessageBoxes realBoxes;
+    // Each message and the window it showed over: "its window" when that is the one it belongs to.
+    std::vector<std::pair<std::string, std::string>> seen;
+    wxWindow* owner = nullptr;
+    DialogAnswerer answers([&](wxDialog* dialog) {
+        if (isDetails(dialog)) {
+            dialog->CallAfter([&, dialog] {
+                owner = dialog;
+                warnThenConfirm(dialog);
+            });
+            return int(wxID_NONE);
+        }
+        return LookAtMessageBox(dialog, [&](const std::string& text, GtkWindow* box) {
+            GtkWindow* over = gtk_window_get_transient_for(box);
+            std::string where = over ? "another window" : "no window";
+            for (wxWindow* top : wxTopLevelWindows)
+                if (over && GTK_WINDOW(top->GetHandle()) == over)
+                    where = top == owner ? "its window" : "\"" + top->GetLabel().utf8_string() + "\"";
+            seen.emplace_back(text, where);
+        });
+    });
+    if (!StartProgram() || !MainWindow()) {
+        ADD_FAILURE() << "the program did not start";
+        return;
+    }
+    SendCommand(editCommand);
+    owner = MainWindow();
+    ShowMessage("No dialog is open.");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {warning, "its window"}, {warning, "its window"}, {"No dialog is open.", "its window"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(QuitProgram());
 }
 
 void PrepareProgramTests()

@@ -15,6 +15,7 @@
 #include <wx/dialog.h>
 
 class wxDocParentFrame;
+typedef struct _GtkWindow GtkWindow;
 
 // Answers modal dialogs without a user while it exists (the latest one answers). The handler returns
 // the dialog's result (the dialog is not shown), or wxID_NONE to let it run; a dialog that runs can be
@@ -37,6 +38,34 @@ private:
 
 // The message boxes of the message layer, recorded.
 std::vector<std::string>& RecordedMessages();
+
+// While it exists, the message layer has no recorder: a program started meanwhile installs its own
+// message boxes, real dialogs that a DialogAnswerer meets (see LookAtMessageBox). The recorder is back
+// afterwards.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes();
+    ~RealMessageBoxes();
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    std::function<void(const std::string&, const std::string&)> m_recorder;
+};
+
+// For a DialogAnswerer's handler that meets a real message box: lets it run, calls `look` with its
+// text and its GTK window once it is on screen, then closes it with OK. Returns the handler's answer.
+// A box that never comes on screen fails the test and is cancelled.
+int LookAtMessageBox(wxDialog* dialog, std::function<void(const std::string& text, GtkWindow* box)> look);
+
+// The program's own message boxes show over the window the user is in. The check starts the program
+// with its real message boxes; its details dialog (isDetails tells it), met at the first start and
+// again from the main window's editCommand, is answered by warnThenConfirm, which makes the dialog
+// show `warning` and then confirms it. Each warning must be on screen transient for its dialog, and a
+// message given with no dialog open transient for the main window. The program is quit at the end.
+void CheckMessagesShowOverTheWindowTheUserIsIn(const std::function<bool(wxDialog*)>& isDetails, int editCommand,
+                                              const std::function<void(wxDialog*)>& warnThenConfirm,
+                                              const std::string& warning);
 // What the program opened outside itself (web addresses, "mailto:" addresses, file paths), recorded.
 std::vector<std::string>& RecordedOpens();
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/GuiTest.h"
 #include "ui/BrowseView.h"
+#include "ui/ListPrinter.h"
 
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -126,6 +127,39 @@ void CheckMessagePaneReturnsToReady(wxFrame* frame)
     EXPECT_TRUE(PumpUntil([&] { return pointed == wxID_ANY; }, 10s));
     tools->Unbind(wxEVT_TOOL_ENTER, onEnter);
     EXPECT_TRUE(PumpUntil([&] { return pane() == "Ready"; }, 2s)) << pane();
+}
+
+void CheckPrintPreviewTakesTheKeyboard(wxFrame* frame)
+{
+    using namespace std::chrono_literals;
+    auto openPreview = []() -> CListPreviewFrame* {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* preview = dynamic_cast<CListPreviewFrame*>(top); preview && !preview->IsBeingDeleted())
+                return preview;
+        return nullptr;
+    };
+    frame->Raise();
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsActive(); }, 10s));
+    PumpPending();
+    SendCommandsWithTheirUpdates(frame, {wxID_PREVIEW});
+    CListPreviewFrame* preview = openPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(PumpUntil([preview] { return preview->IsActive(); }, 10s)) << "the keyboard stayed with the main window";
+    PumpPending();
+    // The page holds the focus: Ctrl+Page Down turns it.
+    wxPrintPreviewBase* pages = preview->GetPreview();
+    EXPECT_EQ(wxWindow::FindFocus(), pages->GetCanvas());
+    EXPECT_GE(pages->GetMaxPage(), 2);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([pages] { return pages->GetCurrentPage() == 2; }, 10s)) << "the page did not take the keys";
+    keys.Char(WXK_ESCAPE);
+    const bool closed = PumpUntil([&] { return !openPreview(); }, 10s);
+    EXPECT_TRUE(closed) << "Esc left the preview open";
+    if (!closed) {
+        preview->Close(true);
+        PumpUntil([&] { return !openPreview(); }, 10s);
+    }
 }
 
 void SendCommandsWithTheirUpdates(wxWindow* window, const std::vector<int>& ids)

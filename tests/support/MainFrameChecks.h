@@ -30,6 +30,11 @@ void ExpectMenuBar(wxMenuBar* bar, const std::vector<std::string>& popups, const
 // pointer has left a toolbar button, also when it was blank before. Real input through the X server.
 void CheckMessagePaneReturnsToReady(wxFrame* frame);
 
+// Print Preview opened from the active main window as the menu opens it: the preview takes the
+// keyboard by itself (it becomes the active window, its page holding the focus), so that real keys act
+// at once, with no click on it first: Ctrl+Page Down turns the page, Esc closes it.
+void CheckPrintPreviewTakesTheKeyboard(wxFrame* frame);
+
 // Sends each command to the window as a menu choice does, after its update event.
 void SendCommandsWithTheirUpdates(wxWindow* window, const std::vector<int>& ids);
 
