@@ -20,6 +20,7 @@
 #include "tests/support/GtkPrintToFile.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RankService.h"
+#include "tests/support/SettingsExitChecks.h"
 #include "tests/support/StateEditorChecks.h"
 #include "tests/platform/UnwritableTargets.h"
 #include "ui/CellComboBox.h"
@@ -278,50 +279,25 @@ TEST_F(Ferncliff, SavedProjectIsReopenedWithItsStatesAtTheNextStart)
 // and the parts that can be written are.
 TEST_F(Ferncliff, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNothing)
 {
-    const struct {
-        const char* listKind;  // what stands at ferncliff.ini instead of a file, or null
-        const char* value;     // the settings value replaced, or null
-        const char* valueKind;
-    } cases[] = {
+    ProgramAtExit program;
+    program.settingsKey = kPadSettingsKey;
+    program.listName = "ferncliff.ini";
+    program.startWithSavedProject = [](const std::string& name) {
+        StartNewProject();
+        const std::string project = TestFolder() + "/" + name + ".PAD";
+        SaveProjectAs(project);
+        return project;
+    };
+    program.storedUserFile = [] {
+        CPadData settings;
+        EXPECT_EQ(LoadPadSettings(settings, false), 0);
+        return std::string(settings.m_szUserFile);
+    };
+    CheckExitWithSettingsThatTakeNoWrite(program, {
         {"a link to a device", nullptr, nullptr},
         {nullptr, "sysdata", "a chain of 41 links"},
         {"a link to a folder", "sysdatasize", "a link into a missing folder"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.listKind ? c.listKind : "a writable list") + "; " +
-                     (c.value ? std::string(c.value) + " " + c.valueKind : "writable settings"));
-        StartNewProject();
-        const std::string project = TestFolder() + "/exit-kinds.PAD";
-        SaveProjectAs(project);
-        const std::string folder = CSettingsKey::FolderOf(kPadSettingsKey);
-        if (c.listKind)
-            ASSERT_EQ(UnwritableKindNamed(c.listKind).make(App().RecentFilePath()), "");
-        if (c.value) {
-            std::filesystem::remove(folder + "/" + c.value);
-            ASSERT_EQ(UnwritableKindNamed(c.valueKind).make(folder + "/" + c.value), "");
-        }
-        auto before = FolderSnapshot(folder);
-        RecordedMessages().clear();
-        ASSERT_TRUE(QuitProgram());
-        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
-        auto after = FolderSnapshot(folder);
-        const std::string list = after["/ferncliff.ini"];
-        std::vector<std::string> written;
-        if (!c.listKind)
-            written.push_back("/ferncliff.ini");
-        if (!c.value)
-            written.insert(written.end(), {"/sysdata", "/sysdatasize"});
-        LeaveOut(before, written);
-        LeaveOut(after, written);
-        EXPECT_EQ(after, before);
-        if (!c.listKind)
-            EXPECT_NE(list.find("file1=" + project + "\n"), std::string::npos) << list;
-        if (!c.value) {
-            CPadData settings;
-            ASSERT_EQ(LoadPadSettings(settings, false), 0);
-            EXPECT_EQ(settings.m_szUserFile, project);
-        }
-    }
+    });
 }
 
 TEST_F(Ferncliff, BrokenFilesLeaveTheOpenProjectAndItsFileWhole)

@@ -19,6 +19,7 @@
 #include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/QuillmarkView.h"
 #include "tests/platform/UnwritableTargets.h"
+#include "tests/support/SettingsExitChecks.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -557,26 +558,6 @@ TEST_F(QuillmarkRun, RecentFileMenuOpensProjectsAndDropsVanishedOnes)
     EXPECT_EQ(SiteList()->GetItemCount(), 339);
 }
 
-// The toolkit's log messages that a user would see (errors, warnings, messages), recorded while it
-// lives.
-class UserLogRecorder : public wxLog {
-public:
-    UserLogRecorder() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~UserLogRecorder() override { wxLog::SetActiveTarget(m_previous); }
-
-    std::vector<std::string> texts;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Message)
-            texts.push_back(text.utf8_string());
-    }
-
-private:
-    wxLog* m_previous;
-};
-
 // The whole process runs as the user "nobody" (uid 65534) while it lives, so that a folder that may
 // only be read binds it as it binds a user; the superuser comes back at its end. Without the
 // superuser it changes nothing.
@@ -643,11 +624,23 @@ TEST_F(QuillmarkRun, ExitWithASettingsFolderThatMayOnlyBeReadShowsOnlyTheProgram
 // chain of links is written into the file at its end, the file's other group kept.
 TEST_F(QuillmarkRun, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNothing)
 {
-    const struct {
-        const char* listKind;   // what stands at quillmark.ini instead of a file, or null
-        const char* value;      // the settings value replaced, or null
-        const char* valueKind;
-    } cases[] = {
+    ProgramAtExit program;
+    program.settingsKey = "Software\\Corvessa\\Quillmark";
+    program.listName = "quillmark.ini";
+    program.startWithSavedProject = [this](const std::string& name) {
+        BeginNewRun(true);
+        StartNewProject();
+        const std::string project = TestFolder() + "/" + name + ".qmk";
+        EXPECT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
+        App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(project));
+        return project;
+    };
+    program.storedUserFile = [] {
+        g_appData.m_szUserFile[0] = '\0';
+        EXPECT_EQ(LoadSettings(false), 0);
+        return std::string(g_appData.m_szUserFile);
+    };
+    CheckExitWithSettingsThatTakeNoWrite(program, {
         {"a link to a named pipe", nullptr, nullptr},
         {"a link to a device", nullptr, nullptr},
         {"a loop of two links", nullptr, nullptr},
@@ -655,50 +648,7 @@ TEST_F(QuillmarkRun, ExitWithSettingsThatTakeNoWriteShowsOneMessageAndTouchesNot
         {nullptr, "sysdata", "a read-only file"},
         {"a chain of 41 links", "sysdatasize", "a named pipe"},
         {"a link into a missing folder", "sysdata", "a link to a device"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.listKind ? c.listKind : "a writable list") + "; " +
-                     (c.value ? std::string(c.value) + " " + c.valueKind : "writable settings"));
-        BeginNewRun(true);
-        StartNewProject();
-        const std::string folder = CSettingsKey::FolderOf("Software\\Corvessa\\Quillmark");
-        const std::string project = TestFolder() + "/exit-kinds.qmk";
-        ASSERT_TRUE(Doc()->OnSaveDocument(wxString::FromUTF8(project)));
-        App().GetDocManager()->AddFileToHistory(wxString::FromUTF8(project));
-        if (c.listKind)
-            ASSERT_EQ(UnwritableKindNamed(c.listKind).make(App().RecentFilePath()), "");
-        if (c.value) {
-            std::filesystem::remove(folder + "/" + c.value);
-            ASSERT_EQ(UnwritableKindNamed(c.valueKind).make(folder + "/" + c.value), "");
-        }
-        auto before = FolderSnapshot(folder);
-        RecordedMessages().clear();
-        {
-            UserLogRecorder log;
-            ASSERT_TRUE(QuitProgram());
-            wxLog::FlushActive();
-            EXPECT_EQ(log.texts, std::vector<std::string>{});
-        }
-        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Write reg error,maybe you have not enough rights!"});
-        // What could be written was; every other entry stays as it was.
-        auto after = FolderSnapshot(folder);
-        const std::string list = after["/quillmark.ini"];
-        std::vector<std::string> written;
-        if (!c.listKind)
-            written.push_back("/quillmark.ini");
-        if (!c.value)
-            written.insert(written.end(), {"/sysdata", "/sysdatasize"});
-        LeaveOut(before, written);
-        LeaveOut(after, written);
-        EXPECT_EQ(after, before);
-        if (!c.listKind)
-            EXPECT_NE(list.find("file1=" + project + "\n"), std::string::npos) << list;
-        if (!c.value) {
-            g_appData.m_szUserFile[0] = '\0';
-            ASSERT_EQ(LoadSettings(false), 0);
-            EXPECT_EQ(g_appData.m_szUserFile, project);
-        }
-    }
+    });
 
     BeginNewRun(true);
     StartNewProject();
