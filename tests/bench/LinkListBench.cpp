@@ -751,6 +751,9 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     struct SearchRun {
         bool made = false, ended = false;
         double startMs = 0, allMs = 0, longest = 0;
+        // The interval of the meter in which the page's new rows reached the list (with the links'
+        // append before them, when the loop took both in one pass).
+        double rowsPause = 0;
     };
     auto search = [&] {
         SearchRun run;
@@ -761,10 +764,13 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         const auto start = Clock::now();
         run.made = StartOnePageSearch(list) != nullptr;
         run.startMs = Ms(Clock::now() - start);
+        Clock::time_point rowsAt = Clock::time_point::max();
         if (run.made) {
             long cellsAtRows = -1;
             run.ended = Pump(
                 [&] {
+                    if (rowsAt == Clock::time_point::max() && list->GetItemCount() >= rowsBefore + kNew)
+                        rowsAt = Clock::now();
                     if (cellsAtRows < 0 && CSearchWnd::GetLiveCount() == 0 && list->GetItemCount() >= rowsBefore + kNew)
                         cellsAtRows = list->Cells();
                     return cellsAtRows >= 0 && list->Cells() > cellsAtRows;
@@ -775,6 +781,8 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         run.allMs = Ms(Clock::now() - start);
         repaint.Stop();
         run.longest = meter.Longest();
+        const std::vector<double> afterRows = meter.Gaps(rowsAt);
+        run.rowsPause = afterRows.empty() ? 0 : afterRows.front();
         // The search's window goes (if it has not) before the next measurement.
         Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(60));
         PumpPending();
@@ -796,6 +804,8 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
                 list->LongestCellMs(), list->Paints(), list->Cells());
     std::printf("%-58s %10.1f ms  (a hidden view in the warmed web process)\n", "  of it, making the search's browser",
                 first.startMs);
+    std::printf("%-58s %10.3f ms  (the page's links and rows added)\n", "  of it, the interval that took the page",
+                first.rowsPause);
     std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  floor: the longest pause",
                 floor.Longest());
     if (!first.ended || list->Paints() == 0 || list->Cells() == 0)
@@ -809,6 +819,7 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     Emit("pause", first.longest);
     Emit("all_ms", first.allMs);
     Emit("browser_ms", first.startMs);
+    Emit("rows_pause", first.rowsPause);
     Emit("floor_repaints", floor.Longest());
     Emit("floor_second", second.longest);
 }
@@ -937,10 +948,12 @@ void BenchApp::HugeFigures(long links, int runs)
         std::printf("%-30s %-26s %-26s %-26s %s\n", path == 0 ? "after File > Open" : "after the import",
                     text(pause).c_str(), text(floor).c_str(), text(figures(path, "floor_second")).c_str(), ratio);
     }
-    std::printf("%-30s %-26s %-26s\n", "", "of it, making the browser", "command to rows drawn");
+    std::printf("%-30s %-26s %-26s %-26s\n", "", "of it, making the browser", "the interval taking the page",
+                "command to rows drawn");
     for (int path = 0; path < 2; ++path)
-        std::printf("%-30s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
-                    text(figures(path, "browser_ms")).c_str(), text(figures(path, "all_ms")).c_str());
+        std::printf("%-30s %-26s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
+                    text(figures(path, "browser_ms")).c_str(), text(figures(path, "rows_pause")).c_str(),
+                    text(figures(path, "all_ms")).c_str());
     std::printf("%-30s %s; memory added %.0f bytes a link (median)\n", "File > Open itself",
                 text(figures(0, "open_ms")).c_str(), Median(figures(0, "bytes_a_link")));
     std::printf("%-30s longest pause %s; UI CPU time %s; memory added %.0f bytes a link (median)\n", "the import itself",
