@@ -143,6 +143,19 @@ public:
         }
         return text;
     }
+    // The notices of link jobs (found links, changed rows) come as thread events: each one's handling
+    // is timed, in wall and in the UI thread's CPU time.
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (!dynamic_cast<wxThreadEvent*>(&event))
+            return CLinkListView::ProcessEvent(event);
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        const bool processed = CLinkListView::ProcessEvent(event);
+        m_longestNotice = std::max(m_longestNotice, Ms(Clock::now() - start));
+        m_longestNoticeCpu = std::max(m_longestNoticeCpu, ThreadCpuMs() - cpuStart);
+        return processed;
+    }
     // Starts a count; the count closes the paint it was in.
     void ResetCounts()
     {
@@ -150,7 +163,11 @@ public:
         m_cells = 0;
         m_longestCell = 0;
         m_painting = false;
+        m_longestNotice = 0;
+        m_longestNoticeCpu = 0;
     }
+    double LongestNoticeMs() const { return m_longestNotice; }
+    double LongestNoticeCpuMs() const { return m_longestNoticeCpu; }
     void EndCount() { m_painting = false; }
     void RefreshRows() { RowsWindow()->Refresh(); }
     int Paints() const { return m_paints; }
@@ -164,6 +181,7 @@ private:
     mutable long m_cells = 0;
     mutable double m_longestCell = 0;
     bool m_painting = false;
+    double m_longestNotice = 0, m_longestNoticeCpu = 0;
 };
 
 // What the measurements of a drawn figure drew.
@@ -283,6 +301,19 @@ public:
     }
     int OnRun() override;
     int OnExit() override { return wxApp::OnExit(); }
+    // The calls queued to the application (CallAfter: a search's page taken, its next page asked, its
+    // window closed) are timed while m_timeCalls is set: the longest, in wall and in CPU time.
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (!m_timeCalls || !dynamic_cast<wxAsyncMethodCallEvent*>(&event))
+            return CQuillmarkApp::ProcessEvent(event);
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        const bool processed = CQuillmarkApp::ProcessEvent(event);
+        m_longestCall = std::max(m_longestCall, Ms(Clock::now() - start));
+        m_longestCallCpu = std::max(m_longestCallCpu, ThreadCpuMs() - cpuStart);
+        return processed;
+    }
 
 private:
     std::string Folder(const std::string& name) const { return m_home + "/" + name; }
@@ -322,6 +353,8 @@ private:
     int m_configs = 0;
     std::string m_noLinks, m_tenThousand;
     std::vector<std::string> m_undrawn;
+    bool m_timeCalls = false;
+    double m_longestCall = 0, m_longestCallCpu = 0;
 };
 
 void BenchApp::ExpectDrawn(const char* figure, const DrawTally& tally)
@@ -754,12 +787,18 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         // The interval of the meter in which the page's new rows reached the list (with the links'
         // append before them, when the loop took both in one pass).
         double rowsPause = 0;
+        // The longest call the search queued to the UI thread (the page's links appended among them)
+        // and the list's longest notice (the rows added), wall and CPU.
+        double callMs = 0, callCpuMs = 0, noticeMs = 0, noticeCpuMs = 0;
     };
     auto search = [&] {
         SearchRun run;
         const long rowsBefore = list->GetItemCount();
         PauseMeter meter;
         repaint.Start(10);
+        list->ResetCounts();
+        m_longestCall = m_longestCallCpu = 0;
+        m_timeCalls = true;
         meter.Begin();
         const auto start = Clock::now();
         run.made = StartOnePageSearch(list) != nullptr;
@@ -780,6 +819,11 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         meter.Stop();
         run.allMs = Ms(Clock::now() - start);
         repaint.Stop();
+        m_timeCalls = false;
+        run.callMs = m_longestCall;
+        run.callCpuMs = m_longestCallCpu;
+        run.noticeMs = list->LongestNoticeMs();
+        run.noticeCpuMs = list->LongestNoticeCpuMs();
         run.longest = meter.Longest();
         const std::vector<double> afterRows = meter.Gaps(rowsAt);
         run.rowsPause = afterRows.empty() ? 0 : afterRows.front();
@@ -788,7 +832,6 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
         PumpPending();
         return run;
     };
-    list->ResetCounts();
     const SearchRun first = search();
     list->EndCount();
     if (!first.made) {
@@ -806,6 +849,10 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
                 first.startMs);
     std::printf("%-58s %10.3f ms  (the page's links and rows added)\n", "  of it, the interval that took the page",
                 first.rowsPause);
+    std::printf("%-58s %10.3f ms  (CPU %.3f ms; the page's links appended among them)\n",
+                "  the longest call the search queued", first.callMs, first.callCpuMs);
+    std::printf("%-58s %10.3f ms  (CPU %.3f ms; the page's rows added)\n", "  the list's longest notice",
+                first.noticeMs, first.noticeCpuMs);
     std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  floor: the longest pause",
                 floor.Longest());
     if (!first.ended || list->Paints() == 0 || list->Cells() == 0)
@@ -820,6 +867,10 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     Emit("all_ms", first.allMs);
     Emit("browser_ms", first.startMs);
     Emit("rows_pause", first.rowsPause);
+    Emit("call_ms", first.callMs);
+    Emit("call_cpu_ms", first.callCpuMs);
+    Emit("notice_ms", first.noticeMs);
+    Emit("notice_cpu_ms", first.noticeCpuMs);
     Emit("floor_repaints", floor.Longest());
     Emit("floor_second", second.longest);
 }
@@ -954,6 +1005,10 @@ void BenchApp::HugeFigures(long links, int runs)
         std::printf("%-30s %-26s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
                     text(figures(path, "browser_ms")).c_str(), text(figures(path, "rows_pause")).c_str(),
                     text(figures(path, "all_ms")).c_str());
+    std::printf("%-30s %-26s %-26s\n", "", "search's longest call, CPU", "list's longest notice, CPU");
+    for (int path = 0; path < 2; ++path)
+        std::printf("%-30s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
+                    text(figures(path, "call_cpu_ms")).c_str(), text(figures(path, "notice_cpu_ms")).c_str());
     std::printf("%-30s %s; memory added %.0f bytes a link (median)\n", "File > Open itself",
                 text(figures(0, "open_ms")).c_str(), Median(figures(0, "bytes_a_link")));
     std::printf("%-30s longest pause %s; UI CPU time %s; memory added %.0f bytes a link (median)\n", "the import itself",
