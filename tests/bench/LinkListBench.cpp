@@ -34,6 +34,7 @@
 #include "quillmark/core/LinkServices.h"
 #include "quillmark/core/ProjectFile.h"
 #include "quillmark/core/QuillmarkQueries.h"
+#include "quillmark/ui/CommandIds.h"
 #include "quillmark/ui/ItemView.h"
 #include "quillmark/ui/LinkListView.h"
 #include "quillmark/ui/MainFrame.h"
@@ -273,13 +274,17 @@ void Emit(const char* name, double value)
 }
 
 // The browsers' one-time set-up paid as the program pays it at its start: in idle time once the window
-// has been drawn; then a second for the helper processes to settle.
-void WarmBrowsersAsTheProgramDoes(wxWindow* window)
+// is drawn (drawn again here, for it may have been drawn already); then a second for the helper
+// processes to settle. False when the set-up did not come.
+bool WarmBrowsersAsTheProgramDoes(wxWindow* window)
 {
     CSharedWebProcess::WarmUpWhenIdle(window);
-    Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60));
+    window->Refresh();
+    if (!Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60)))
+        return false;
     const auto warm = Clock::now();
     Pump([warm] { return Clock::now() - warm >= std::chrono::seconds(1); }, std::chrono::seconds(5));
+    return true;
 }
 
 void WriteImportFile(const std::string& path, long links)
@@ -332,7 +337,8 @@ private:
     // The project opened through the program's File > Open in its main window, then the search's first
     // result page in its link list.
     void OpenFigure(const std::string& project, long links);
-    void FirstResultPage(CountingLinkList* list);
+    // With the main window (the open path), the program's own search command follows: both engines.
+    void FirstResultPage(CountingLinkList* list, CMainFrame* frame = nullptr);
     void AnchorsPage();
     // `huge`: the project and the import file of that many links, then each path in fresh processes
     // (RunHugeChild), taking turns, and the medians of their figures.
@@ -634,8 +640,8 @@ void BenchApp::ImportFigure(const std::string& path, long links, bool thenFirstP
     frame->Show();
     frame->Layout();
     PumpPending();
-    if (thenFirstPage)
-        WarmBrowsersAsTheProgramDoes(frame);
+    if (thenFirstPage && !WarmBrowsersAsTheProgramDoes(frame))
+        m_undrawn.push_back("the import path: the browsers' set-up did not come");
 
     const double rssBefore = StatusMb("VmRSS:"), peakBefore = StatusMb("VmHWM:");
     PauseMeter meter;
@@ -681,7 +687,8 @@ void BenchApp::OpenFigure(const std::string& project, long links)
         return;
     }
     auto* frame = dynamic_cast<CMainFrame*>(GetTopWindow());
-    Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60));
+    if (!Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60)))
+        m_undrawn.push_back("the open path: the browsers' set-up did not come");
     const auto warm = Clock::now();
     Pump([warm] { return Clock::now() - warm >= std::chrono::seconds(1); }, std::chrono::seconds(5));
     ShowEveryColumn();
@@ -721,7 +728,7 @@ void BenchApp::OpenFigure(const std::string& project, long links)
     Pump([list] { return list->Paints() > 0; }, std::chrono::seconds(10));
     wxTheApp->ProcessIdle();
     list->Update();
-    FirstResultPage(list);
+    FirstResultPage(list, frame);
 
     // Nothing to ask at the exit: the links found are not kept.
     if (CQuillmarkDoc* doc = frame->GetProjectDoc())
@@ -733,14 +740,14 @@ void BenchApp::OpenFigure(const std::string& project, long links)
     ResetProcessData();
 }
 
-void BenchApp::FirstResultPage(CountingLinkList* list)
+void BenchApp::FirstResultPage(CountingLinkList* list, CMainFrame* frame)
 {
     // The first question about the project's addresses comes with the search's first result page: 100
     // anchors, 90 of them links the project has. A second search then finds the index made.
     constexpr int kAnchors = 100, kNew = 10;
     const long links = static_cast<long>(g_appData.m_arrLinks.size());
-    std::string pages[2];
-    for (int round = 0; round < 2; ++round) {
+    std::string pages[3];
+    for (int round = 0; round < 3; ++round) {
         pages[round] = "<html><body>";
         for (int i = 0; i < kAnchors; ++i) {
             const std::string href = i % (kAnchors / kNew) == 0 ? "http://result-page-" + std::to_string(round) + "-" +
@@ -863,6 +870,49 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
                 second.longest);
     if (!second.ended)
         m_undrawn.push_back("the second search's pause: the new rows were not in the list and drawn");
+    if (frame) {
+        // Link Popularity > Search Links To My Website: both engines' searches start in the command's
+        // handler, each making its browser (the second engine's result pages are not found here: pages
+        // without links). Until both have ended and the new rows are drawn.
+        round = 2;
+        if (!SetLinkServiceAddress(LinkService::YahooResults, results.Url(""))) {
+            std::printf("cannot write the settings\n");
+            return;
+        }
+        const long rowsBefore = list->GetItemCount();
+        PauseMeter meter;
+        repaint.Start(10);
+        meter.Begin();
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        wxCommandEvent command(wxEVT_MENU, ID_SEARCH_LINKS);
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
+        const double handlerMs = Ms(Clock::now() - start), handlerCpu = ThreadCpuMs() - cpuStart;
+        long cellsAtRows = -1;
+        const bool ended = Pump(
+            [&] {
+                if (cellsAtRows < 0 && CSearchWnd::GetLiveCount() == 0 && list->GetItemCount() >= rowsBefore + kNew)
+                    cellsAtRows = list->Cells();
+                return cellsAtRows >= 0 && list->Cells() > cellsAtRows;
+            },
+            std::chrono::seconds(600));
+        meter.Stop();
+        repaint.Stop();
+        const double allMs = Ms(Clock::now() - start);
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(60));
+        PumpPending();
+        std::printf("the program's search command (both engines, up to 6 result pages each): %.0f ms to the rows "
+                    "drawn\n",
+                    allMs);
+        Report("  the UI thread's longest pause, command to rows drawn", meter.Longest(), "ms", 50, "<=");
+        std::printf("%-58s %10.1f ms  (CPU %.1f ms; both browsers made)\n", "  of it, the command's own handler",
+                    handlerMs, handlerCpu);
+        if (!ended)
+            m_undrawn.push_back("the search command: the new rows were not in the list and drawn");
+        Emit("command_pause", meter.Longest());
+        Emit("command_handler_ms", handlerMs);
+    }
     Emit("pause", first.longest);
     Emit("all_ms", first.allMs);
     Emit("browser_ms", first.startMs);
@@ -1009,6 +1059,8 @@ void BenchApp::HugeFigures(long links, int runs)
     for (int path = 0; path < 2; ++path)
         std::printf("%-30s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
                     text(figures(path, "call_cpu_ms")).c_str(), text(figures(path, "notice_cpu_ms")).c_str());
+    std::printf("%-30s longest pause %s; its handler %s\n", "the program's search command",
+                text(figures(0, "command_pause")).c_str(), text(figures(0, "command_handler_ms")).c_str());
     std::printf("%-30s %s; memory added %.0f bytes a link (median)\n", "File > Open itself",
                 text(figures(0, "open_ms")).c_str(), Median(figures(0, "bytes_a_link")));
     std::printf("%-30s longest pause %s; UI CPU time %s; memory added %.0f bytes a link (median)\n", "the import itself",
@@ -1058,7 +1110,8 @@ void BenchApp::AnchorsPage()
     list->OnInitialUpdate();
     frame->Show();
     PumpPending();
-    WarmBrowsersAsTheProgramDoes(frame);
+    if (!WarmBrowsersAsTheProgramDoes(frame))
+        m_undrawn.push_back("the anchors page: the browsers' set-up did not come");
 
     // From the command to the page's new rows in the list.
     const long rowsBefore = list->GetItemCount();
