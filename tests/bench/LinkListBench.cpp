@@ -20,7 +20,9 @@
 // into the list (its memory and longest pause). On both, the search's first result page follows: the
 // UI thread's longest pause from the command (the search's start, its browser made in the web process
 // the program warmed at its start) to the new rows in the list and drawn, beside two floors measured
-// in the same process (the list drawn every 10 ms with no search; a second search, its index made).
+// in the same process (the list drawn every 10 ms with no search; a second search, its index made);
+// of it, the page's own work on the UI thread (the longest call the search queued, the list's longest
+// notice). On the open path the program's own search command (both engines) follows, to its rows drawn.
 
 #include "core/MessageBox.h"
 #include "core/Messages.h"
