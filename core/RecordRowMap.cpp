@@ -127,9 +127,11 @@ void CRecordRowMap::PrepareNext(size_t count)
 
 void CRecordRowMap::Reserve(size_t count)
 {
-    // Asked for before a fill: the room is made now, not during the fill.
+    // Asked for before a fill: the room is made now, not during the fill. The count fills at most 11/16
+    // of the table, so that the growth the additions after it start still has the room it needs to be
+    // made ready a few slots at a time (at 3/4 it would be made ready at once).
     m_reserved = std::max(m_reserved, count);
-    const size_t size = TableSize(count + count / 3 + 1).first;
+    const size_t size = TableSize(count * 16 / kGrowthStartSixteenths + 1).first;
     if (size > m_table.size && !(m_next.slots && m_next.size >= size))
         StartGrowth(size);
     PrepareNext(SIZE_MAX);

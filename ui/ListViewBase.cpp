@@ -136,7 +136,7 @@ void CListViewBase::ClearRows()
 void CListViewBase::SetRecords(const std::vector<void*>& records)
 {
     ClearRows();
-    m_records.reserve(records.size());
+    m_records.reserve(records.size() + records.size() / 8);
     m_rowOf.Reserve(records.size());
     for (void* record : records)
         if (m_rowOf.Insert(record, static_cast<long>(m_records.size())))
@@ -198,8 +198,8 @@ void CListViewBase::RemoveRows(std::vector<long> rows)
     long kept = 0;
     for (long row = 0; row < count; ++row)
         if (!removed(row))
-            m_records[static_cast<size_t>(kept++)] = m_records[static_cast<size_t>(row)];
-    m_records.resize(static_cast<size_t>(kept));
+            m_records.Set(static_cast<size_t>(kept++), m_records[static_cast<size_t>(row)]);
+    m_records.ShrinkTo(static_cast<size_t>(kept));
     RenumberFrom(rows.front());
 
     // Only the list's count changes: deleting its rows one by one would measure each one's texts.
@@ -590,10 +590,9 @@ void CListViewBase::SortByColumn(int column, bool ascending)
         const int compared = keys[a].compare(keys[b]);
         return ascending ? compared < 0 : compared > 0;
     });
-    std::vector<void*> sorted(count);
+    const std::vector<void*> unsorted(m_records.begin(), m_records.end());
     for (size_t row = 0; row < count; ++row)
-        sorted[row] = m_records[order[row]];
-    m_records.swap(sorted);
+        m_records.Set(row, unsorted[order[row]]);
     RenumberFrom(0);
     ClearSelectionAndFocus();
     if (count > 0)

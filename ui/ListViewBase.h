@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordRowMap.h"
+#include "core/SpreadGrowthArray.h"
 
 #include <memory>
 #include <string>
@@ -43,13 +44,15 @@ public:
     // The row that shows the record; -1 for none.
     long RowOfRecord(const void* record) const;
     // Replaces every row: one per record, in the order given (null records and repeats are passed
-    // over). Nothing is selected afterwards.
+    // over), with room for an eighth more, so that rows added later grow the order a step at a time.
+    // Nothing is selected afterwards.
     void SetRecords(const std::vector<void*>& records);
     // A row for each record at the end, in the order given (null records and records the list shows
     // already are passed over); the rows there keep their selection.
     void AppendRecords(const std::vector<void*>& records);
     // Room for this many more rows, asked for before adding them in many steps: the rows' order is
-    // then never moved to a larger block (and its fresh pages faulted in at once) in one of them.
+    // then never moved to a larger block (and its fresh pages faulted in at once) in one of them; a
+    // large order grows into that room a step at each addition (CSpreadGrowthArray).
     void ReserveMoreRows(size_t count);
     // Removes the rows (in any order); the other rows keep their selection, and the focus moves as the
     // list moves it when its rows are deleted one by one from the last.
@@ -175,7 +178,7 @@ private:
     void ClearSelectionAndFocus();
 
     wxWindow* m_rows = nullptr;
-    std::vector<void*> m_records;                    // the record of each row, in the order shown
+    CSpreadGrowthArray<void*> m_records;             // the record of each row, in the order shown
     CRecordRowMap m_rowOf;                           // the row of each record
     const void* m_anchorRecord = nullptr;
     bool m_rangeClicked = false;  // the click under way is a Shift+click whose range is selected

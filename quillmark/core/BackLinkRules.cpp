@@ -42,21 +42,29 @@ std::string BuildSearchUrl(const char* query, char* out, size_t capacity, int st
     return address;
 }
 
-std::string NextResultPageUrl(SEARCHJOB& job)
+std::string ResultPageService(int engine)
+{
+    switch (engine) {
+    case LINKSEARCH_GOOGLE: return GetLinkServiceAddress(LinkService::GoogleResults);
+    case LINKSEARCH_YAHOO: return GetLinkServiceAddress(LinkService::YahooResults);
+    default: return {};
+    }
+}
+
+std::string NextResultPageUrl(SEARCHJOB& job, const std::string& service)
 {
     const std::string host = HostOfUrl(FieldText(job.szsiteurl).c_str());
-    if (host.empty())
+    if (host.empty() || service.empty())
         return {};
     std::string address;
     const std::string start = std::to_string(job.nstart);
     switch (job.nengine) {
     case LINKSEARCH_GOOGLE:
-        address = GetLinkServiceAddress(LinkService::GoogleResults) + "/search?q=link%3A" + EncodeQueryValue(host) +
-                  "&num=100&newwindow=1&start=" + start + "&filter=0";
+        address = service + "/search?q=link%3A" + EncodeQueryValue(host) + "&num=100&newwindow=1&start=" + start +
+                  "&filter=0";
         break;
     case LINKSEARCH_YAHOO:
-        address = GetLinkServiceAddress(LinkService::YahooResults) + "/advsearch?p=http%3A%2F%2F" +
-                  EncodeQueryValue(host) + "&b=" + start + "&bwm=i&bwmo=&bwmf=u";
+        address = service + "/advsearch?p=http%3A%2F%2F" + EncodeQueryValue(host) + "&b=" + start + "&bwm=i&bwmo=&bwmf=u";
         break;
     default:
         return {};

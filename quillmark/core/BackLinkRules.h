@@ -38,10 +38,15 @@ std::string EncodeQueryValue(const std::string& value);
 // Written into out (capacity bytes, cut on a character boundary). Returns the address.
 std::string BuildSearchUrl(const char* query, char* out, size_t capacity, int start);
 
-// The job's next result-page address: the engine's result-page service and query on the host of
-// szsiteurl at offset nstart; nstart then moves on by 100. Empty (nstart unchanged) for an engine code
-// without result pages or a website address without a host.
-std::string NextResultPageUrl(SEARCHJOB& job);
+// The address of the engine's result-page service, read from the settings now (LinkServices.h); empty
+// for an engine code without result pages. A search reads it once, as it starts.
+std::string ResultPageService(int engine);
+
+// The job's next result-page address: the result-page service (ResultPageService of the job's engine)
+// and the engine's query on the host of szsiteurl at offset nstart; nstart then moves on by 100. Empty
+// (nstart unchanged) for an engine code without result pages, a website address without a host or no
+// service.
+std::string NextResultPageUrl(SEARCHJOB& job, const std::string& service);
 
 // An anchor read from a result page.
 struct LinkCandidate {

@@ -91,7 +91,8 @@ CLinkArray::const_iterator CLinkArray::erase(const_iterator position)
     } else if (const LINKINFO* link = *position) {
         LinkRemoved(link, AddressHash(link));
     }
-    return m_links.erase(position);
+    m_links.erase(at);
+    return m_links.begin() + at;
 }
 
 size_t CLinkArray::EraseRecords(const std::unordered_set<const LINKINFO*>& records)
@@ -111,10 +112,10 @@ size_t CLinkArray::EraseRecords(const std::unordered_set<const LINKINFO*>& recor
         // The addresses read so far stay in step with their links.
         if (i < read)
             m_read[keptRead++] = m_read[i];
-        m_links[kept++] = link;
+        m_links.Set(kept++, link);
     }
     const size_t removed = m_links.size() - kept;
-    m_links.resize(kept);
+    m_links.ShrinkTo(kept);
     if (reading)
         m_read.resize(keptRead);
     return removed;
@@ -294,5 +295,5 @@ CLinkArray::BuildStep CLinkArray::ReadAddresses(std::mutex& linksLock, const std
 
 bool operator==(const CLinkArray& links, const std::vector<LINKINFO*>& records)
 {
-    return links.Records() == records;
+    return std::equal(links.begin(), links.end(), records.begin(), records.end());
 }

@@ -35,7 +35,9 @@ bool AppendSavedLinks(const PROPLIST* doc, CAppData& data)
                     {"m_szlink", "m_szlinktext", "m_szdescript", "m_pagerank", "m_pagetraffic", "m_addtime", "m_status",
                      "m_contactname", "m_email", "m_ip", "m_hits", "m_sznote"});
     const int32_t count = SavedRowCount(doc, "m_link_count_me", "linkme");
-    data.m_arrLinks.reserve(static_cast<size_t>(count));
+    // With an eighth more room: the links a search adds later grow the array into a larger block a
+    // step at a time, which needs room left when they start.
+    data.m_arrLinks.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8);
     for (int32_t r = 0; r < count; ++r) {
         auto* link = new (std::nothrow) LINKINFO();
         if (!link)

@@ -79,6 +79,7 @@ CSearchWnd::CSearchWnd(const SEARCHJOB& job, const Options& options)
     AddRunningJobs(1);
     m_counted = true;
     m_pageLimit = options.pageLimit > 0 ? options.pageLimit : GetLinkSearchPageLimit();
+    m_resultService = ResultPageService(job.nengine);
 }
 
 CSearchWnd::~CSearchWnd()
@@ -131,7 +132,7 @@ bool CSearchWnd::CreateHidden()
     m_stopTimer.SetOwner(this, TIMER_STOPCHECK);
     Bind(wxEVT_TIMER, &CSearchWnd::OnTimer, this);
 
-    const std::string first = NextResultPageUrl(m_job);
+    const std::string first = NextResultPageUrl(m_job, m_resultService);
     if (first.empty())
         return false;
     m_pageInWork = false;
@@ -287,7 +288,7 @@ void CSearchWnd::AfterPage(bool pageYieldedLinks)
 
 void CSearchWnd::RequestNextPage()
 {
-    const std::string next = NextResultPageUrl(m_job);
+    const std::string next = NextResultPageUrl(m_job, m_resultService);
     if (next.empty()) {
         PostClose();
         return;

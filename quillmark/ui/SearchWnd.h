@@ -79,6 +79,8 @@ private:
 
     SEARCHJOB m_job;
     Options m_options;
+    // Read from the settings once, as the search starts, not for each page on the UI thread.
+    std::string m_resultService;
     int m_pageLimit = 0;
     int m_nPagesRequested = 0;
     bool m_pageInWork = false;      // a page is being read or ranked: other completions are not a new page

@@ -23,6 +23,7 @@
 #include "platform/SharedWebProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/bench/BenchLoop.h"
+#include "tests/bench/PauseMeter.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -52,49 +53,6 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-// Records every interval between its ticks; the gap beyond the period is what the loop was held up.
-class PauseMeter : public wxTimer {
-public:
-    void Begin()
-    {
-        m_last = Clock::now();
-        Start(1);
-    }
-    void Notify() override
-    {
-        const auto now = Clock::now();
-        m_gaps.push_back(Ms(now - m_last));
-        m_ends.push_back(now);
-        m_last = now;
-    }
-    // The intervals that ended at `from` or later (and before `to`).
-    std::vector<double> Gaps(Clock::time_point from, Clock::time_point to = Clock::time_point::max()) const
-    {
-        std::vector<double> gaps;
-        for (size_t i = 0; i < m_gaps.size(); ++i)
-            if (m_ends[i] >= from && m_ends[i] < to)
-                gaps.push_back(m_gaps[i]);
-        return gaps;
-    }
-    // When the longest interval that ended at `from` or later ended.
-    Clock::time_point LongestEnd(Clock::time_point from) const
-    {
-        Clock::time_point end = m_last;
-        double longest = -1;
-        for (size_t i = 0; i < m_gaps.size(); ++i)
-            if (m_ends[i] >= from && m_gaps[i] > longest) {
-                longest = m_gaps[i];
-                end = m_ends[i];
-            }
-        return end;
-    }
-
-private:
-    Clock::time_point m_last;
-    std::vector<double> m_gaps;
-    std::vector<Clock::time_point> m_ends;
-};
 
 std::string ResultPage(int offset)
 {

@@ -1,10 +1,11 @@
 // The link list at 10,000 and 100,000 links, for the README. Not a test: run it by hand under a display,
-//   xvfb-run -a scripts/bench.sh bench_linklist           every figure but the huge import
-//   xvfb-run -a scripts/bench.sh bench_linklist huge [n]  the import of n links (1,380,000) from a fresh
-//                                                         process, for its memory, then the first result
-//                                                         page of a back-link search at that size
-//   xvfb-run -a scripts/bench.sh bench_linklist list      the list's own figures alone (fill, row
-//                                                         notice, result pages)
+//   xvfb-run -a scripts/bench.sh bench_linklist                 every figure but the huge ones
+//   xvfb-run -a scripts/bench.sh bench_linklist huge [n] [runs] the first result page of a back-link
+//                                                               search at n links (1,380,000), on both
+//                                                               paths to that size, each in `runs` (3)
+//                                                               fresh processes taking turns
+//   xvfb-run -a scripts/bench.sh bench_linklist list            the list's own figures alone (fill, row
+//                                                               notice, result pages)
 //
 // Each figure is printed beside its aim, or as a ratio to its floor measured in the same run: the
 // program's start-up with a project of 10,000 links against the same start-up with no links; a row
@@ -13,6 +14,15 @@
 // time and its longest pause); a back-link search reading a page of 20,000 anchors (the longest pause).
 // A figure said to be drawn counts the paints of the list's rows and the cells they drew, and the
 // benchmark fails (exit code 1) when such a figure drew nothing.
+//
+// `huge`: a project of n links is saved once; then, in fresh processes, one path opens it through the
+// program's File > Open in its main window and the other imports the same addresses from a text file
+// into the list (its memory and longest pause). On both, the search's first result page follows: the
+// UI thread's longest pause from the command (the search's start, its browser made in the web process
+// the program warmed at its start) to the new rows in the list and drawn, beside two floors measured
+// in the same process (the list drawn every 10 ms with no search; a second search, its index made);
+// of it, the page's own work on the UI thread (the longest call the search queued, the list's longest
+// notice). On the open path the program's own search command (both engines) follows, to its rows drawn.
 
 #include "core/MessageBox.h"
 #include "core/Messages.h"
@@ -20,21 +30,27 @@
 #include "core/TextUtil.h"
 #include "platform/MemoryReuse.h"
 #include "platform/NotifyTarget.h"
+#include "platform/SharedWebProcess.h"
 #include "quillmark/core/AppData.h"
 #include "quillmark/core/BackLinkRules.h"
 #include "quillmark/core/LinkServices.h"
 #include "quillmark/core/ProjectFile.h"
 #include "quillmark/core/QuillmarkQueries.h"
+#include "quillmark/ui/CommandIds.h"
+#include "quillmark/ui/ItemView.h"
 #include "quillmark/ui/LinkListView.h"
 #include "quillmark/ui/MainFrame.h"
 #include "quillmark/ui/QuillmarkApp.h"
+#include "quillmark/ui/QuillmarkDoc.h"
 #include "quillmark/ui/SearchWnd.h"
 #include "tests/bench/BenchLoop.h"
+#include "tests/bench/PauseMeter.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 
@@ -107,28 +123,6 @@ std::string Spread(const std::vector<double>& values)
     return text;
 }
 
-// Records every interval between its ticks; the gap beyond the period is what the loop was held up.
-class PauseMeter : public wxTimer {
-public:
-    void Begin()
-    {
-        m_gaps.clear();
-        m_last = Clock::now();
-        Start(1);
-    }
-    void Notify() override
-    {
-        const auto now = Clock::now();
-        m_gaps.push_back(Ms(now - m_last));
-        m_last = now;
-    }
-    double Longest() const { return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end()); }
-
-private:
-    Clock::time_point m_last;
-    std::vector<double> m_gaps;
-};
-
 // The link list as the program makes it, counting what it draws: the paints of its rows window, the
 // cells whose text a paint read, and the longest a cell's text took to read (the links lock included).
 class CountingLinkList : public CLinkListView {
@@ -152,6 +146,19 @@ public:
         }
         return text;
     }
+    // The notices of link jobs (found links, changed rows) come as thread events: each one's handling
+    // is timed, in wall and in the UI thread's CPU time.
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (!dynamic_cast<wxThreadEvent*>(&event))
+            return CLinkListView::ProcessEvent(event);
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        const bool processed = CLinkListView::ProcessEvent(event);
+        m_longestNotice = std::max(m_longestNotice, Ms(Clock::now() - start));
+        m_longestNoticeCpu = std::max(m_longestNoticeCpu, ThreadCpuMs() - cpuStart);
+        return processed;
+    }
     // Starts a count; the count closes the paint it was in.
     void ResetCounts()
     {
@@ -159,7 +166,11 @@ public:
         m_cells = 0;
         m_longestCell = 0;
         m_painting = false;
+        m_longestNotice = 0;
+        m_longestNoticeCpu = 0;
     }
+    double LongestNoticeMs() const { return m_longestNotice; }
+    double LongestNoticeCpuMs() const { return m_longestNoticeCpu; }
     void EndCount() { m_painting = false; }
     void RefreshRows() { RowsWindow()->Refresh(); }
     int Paints() const { return m_paints; }
@@ -173,6 +184,7 @@ private:
     mutable long m_cells = 0;
     mutable double m_longestCell = 0;
     bool m_painting = false;
+    double m_longestNotice = 0, m_longestNoticeCpu = 0;
 };
 
 // What the measurements of a drawn figure drew.
@@ -257,6 +269,33 @@ void ResetProcessData()
     g_appData.m_szUserFile[0] = '\0';
 }
 
+// A figure for the parent of a child run, on a line of its own.
+void Emit(const char* name, double value)
+{
+    std::printf("@ %s %.3f\n", name, value);
+}
+
+// The browsers' one-time set-up paid as the program pays it at its start: in idle time once the window
+// is drawn (drawn again here, for it may have been drawn already); then a second for the helper
+// processes to settle. False when the set-up did not come.
+bool WarmBrowsersAsTheProgramDoes(wxWindow* window)
+{
+    CSharedWebProcess::WarmUpWhenIdle(window);
+    window->Refresh();
+    if (!Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60)))
+        return false;
+    const auto warm = Clock::now();
+    Pump([warm] { return Clock::now() - warm >= std::chrono::seconds(1); }, std::chrono::seconds(5));
+    return true;
+}
+
+void WriteImportFile(const std::string& path, long links)
+{
+    std::ofstream out(path);
+    for (long i = 0; i < links; ++i)
+        out << ImportedAddress(i) << "\n";
+}
+
 class BenchApp : public CQuillmarkApp {
 public:
     bool OnInit() override
@@ -269,6 +308,19 @@ public:
     }
     int OnRun() override;
     int OnExit() override { return wxApp::OnExit(); }
+    // The calls queued to the application (CallAfter: a search's page taken, its next page asked, its
+    // window closed) are timed while m_timeCalls is set: the longest, in wall and in CPU time.
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (!m_timeCalls || !dynamic_cast<wxAsyncMethodCallEvent*>(&event))
+            return CQuillmarkApp::ProcessEvent(event);
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        const bool processed = CQuillmarkApp::ProcessEvent(event);
+        m_longestCall = std::max(m_longestCall, Ms(Clock::now() - start));
+        m_longestCallCpu = std::max(m_longestCallCpu, ThreadCpuMs() - cpuStart);
+        return processed;
+    }
 
 private:
     std::string Folder(const std::string& name) const { return m_home + "/" + name; }
@@ -281,11 +333,27 @@ private:
     int StartUpChild(const std::string& project);
     void StartUps();
     void ListFigures();
-    // The import of the links from a file into the shown list; then, when asked, the search's first
-    // result page at that size.
-    void ImportFigure(long links, bool thenFirstPage);
-    void FirstResultPage(CountingLinkList* list);
+    // The import of the file's links into the shown list; then, when asked, the search's first result
+    // page at that size.
+    void ImportFigure(const std::string& path, long links, bool thenFirstPage);
+    // The project opened through the program's File > Open in its main window, then the search's first
+    // result page in its link list.
+    void OpenFigure(const std::string& project, long links);
+    // With the main window (the open path), the program's own search command follows: both engines.
+    void FirstResultPage(CountingLinkList* list, CMainFrame* frame = nullptr);
     void AnchorsPage();
+    // `huge`: the project and the import file of that many links, then each path in fresh processes
+    // (RunHugeChild), taking turns, and the medians of their figures.
+    void HugeFigures(long links, int runs);
+    // A child run of this program ("huge-open" or "huge-import" on the file): its output, its figures
+    // (the lines "@ name value") and whether it ended well.
+    struct ChildRun {
+        std::string output;
+        std::vector<std::pair<std::string, double>> figures;
+        bool fine = false;
+        double Figure(const std::string& name) const;
+    };
+    ChildRun RunHugeChild(const std::string& mode, const std::string& path, long links);
     // A drawn figure whose measurements drew nothing fails the benchmark.
     void ExpectDrawn(const char* figure, const DrawTally& tally);
 
@@ -293,6 +361,8 @@ private:
     int m_configs = 0;
     std::string m_noLinks, m_tenThousand;
     std::vector<std::string> m_undrawn;
+    bool m_timeCalls = false;
+    double m_longestCall = 0, m_longestCallCpu = 0;
 };
 
 void BenchApp::ExpectDrawn(const char* figure, const DrawTally& tally)
@@ -561,14 +631,8 @@ void BenchApp::ListFigures()
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
 }
 
-void BenchApp::ImportFigure(long links, bool thenFirstPage)
+void BenchApp::ImportFigure(const std::string& path, long links, bool thenFirstPage)
 {
-    const std::string path = Folder("import.txt");
-    {
-        std::ofstream out(path);
-        for (long i = 0; i < links; ++i)
-            out << ImportedAddress(i) << "\n";
-    }
     ShowEveryColumn();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Links", wxDefaultPosition, wxSize(1000, 700));
     frame->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -578,6 +642,8 @@ void BenchApp::ImportFigure(long links, bool thenFirstPage)
     frame->Show();
     frame->Layout();
     PumpPending();
+    if (thenFirstPage && !WarmBrowsersAsTheProgramDoes(frame))
+        m_undrawn.push_back("the import path: the browsers' set-up did not come");
 
     const double rssBefore = StatusMb("VmRSS:"), peakBefore = StatusMb("VmHWM:");
     PauseMeter meter;
@@ -595,8 +661,10 @@ void BenchApp::ImportFigure(long links, bool thenFirstPage)
     Report("  the UI thread's longest pause", meter.Longest(), "ms", 50, "<=");
     std::printf("%-58s %10.1f MB  (%.0f bytes a link; peak grew %.1f MB)\n", "  memory added (resident)",
                 rssAfter - rssBefore, (rssAfter - rssBefore) * 1048576.0 / links, peakAfter - peakBefore);
-    std::filesystem::remove(path);
     if (thenFirstPage) {
+        Emit("import_cpu", cpu);
+        Emit("import_pause", meter.Longest());
+        Emit("bytes_a_link", (rssAfter - rssBefore) * 1048576.0 / links);
         // The list lays out its rows when the loop is idle; drawn once, it is what the user sees.
         wxTheApp->ProcessIdle();
         list->Update();
@@ -608,14 +676,80 @@ void BenchApp::ImportFigure(long links, bool thenFirstPage)
     FreeLinks();
 }
 
-void BenchApp::FirstResultPage(CountingLinkList* list)
+void BenchApp::OpenFigure(const std::string& project, long links)
+{
+    // The program as the user starts it, on a small project; its start pays the browsers' set-up in
+    // idle time once the main window is drawn.
+    ResetProcessData();
+    CopyField(g_appData.m_szurl, "http://www.mysite.example/");
+    CopyField(g_appData.m_title, "My site");
+    const std::string first = Folder("first.qmk");
+    if (SaveProjectFile(first) != 0 || (ResetProcessData(), !StartUp({first}))) {
+        m_undrawn.push_back("the open path: the program did not start");
+        return;
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(GetTopWindow());
+    if (!Pump([] { return CSharedWebProcess::IsWarm() && !g_main_context_pending(nullptr); }, std::chrono::seconds(60)))
+        m_undrawn.push_back("the open path: the browsers' set-up did not come");
+    const auto warm = Clock::now();
+    Pump([warm] { return Clock::now() - warm >= std::chrono::seconds(1); }, std::chrono::seconds(5));
+    ShowEveryColumn();
+
+    // File > Open once its dialog has given the path: the document manager's open of the program's
+    // one document (the save question, the file read and swapped in, the lists made again, the recent
+    // files). (GTK's chooser names no file unless it has been shown, so the dialog is not answered here.)
+    const double rssBefore = StatusMb("VmRSS:"), peakBefore = StatusMb("VmHWM:");
+    const auto start = Clock::now();
+    const bool opened = GetDocManager()->CreateDocument(wxString::FromUTF8(project), wxDOC_SILENT) != nullptr;
+    const double openMs = Ms(Clock::now() - start);
+    const double rssAfter = StatusMb("VmRSS:"), peakAfter = StatusMb("VmHWM:");
+    CItemView* items = frame->GetItemView();
+    if (!opened || g_appData.m_arrLinks.size() != static_cast<size_t>(links) || !items || !items->m_pLinkList) {
+        std::printf("the open gave %zu links, not %ld\n", g_appData.m_arrLinks.size(), links);
+        m_undrawn.push_back("the open path: the project was not opened");
+        return;
+    }
+    std::printf("File > Open of a project of %ld links: %.0f ms\n", links, openMs);
+    std::printf("%-58s %10.1f MB  (%.0f bytes a link; peak grew %.1f MB)\n", "  memory added (resident)",
+                rssAfter - rssBefore, (rssAfter - rssBefore) * 1048576.0 / links, peakAfter - peakBefore);
+    Emit("open_ms", openMs);
+    Emit("bytes_a_link", (rssAfter - rssBefore) * 1048576.0 / links);
+
+    // The user turns to the link list. The list the open made is made again the same way, from the
+    // opened links (OnInitialUpdate), as one that counts what it draws, in its place in the tabs.
+    items->SelectTab("Link To My Website");
+    wxNotebook* tabs = items->GetTabStrip();
+    const int page = tabs->FindPage(items->m_pLinkList);
+    frame->ForgetView(items->m_pLinkList);
+    tabs->DeletePage(static_cast<size_t>(page));
+    auto* list = new CountingLinkList(tabs);
+    tabs->InsertPage(static_cast<size_t>(page), list, "Link To My Website", true, 2);
+    list->OnInitialUpdate();
+    items->m_pLinkList = list;
+    frame->SetActiveView(list);
+    Pump([list] { return list->Paints() > 0; }, std::chrono::seconds(10));
+    wxTheApp->ProcessIdle();
+    list->Update();
+    FirstResultPage(list, frame);
+
+    // Nothing to ask at the exit: the links found are not kept.
+    if (CQuillmarkDoc* doc = frame->GetProjectDoc())
+        doc->Modify(false);
+    frame->Close(true);
+    Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(60));
+    SetTopWindow(nullptr);
+    ShutDown();
+    ResetProcessData();
+}
+
+void BenchApp::FirstResultPage(CountingLinkList* list, CMainFrame* frame)
 {
     // The first question about the project's addresses comes with the search's first result page: 100
     // anchors, 90 of them links the project has. A second search then finds the index made.
     constexpr int kAnchors = 100, kNew = 10;
     const long links = static_cast<long>(g_appData.m_arrLinks.size());
-    std::string pages[2];
-    for (int round = 0; round < 2; ++round) {
+    std::string pages[3];
+    for (int round = 0; round < 3; ++round) {
         pages[round] = "<html><body>";
         for (int i = 0; i < kAnchors; ++i) {
             const std::string href = i % (kAnchors / kNew) == 0 ? "http://result-page-" + std::to_string(round) + "-" +
@@ -653,50 +787,288 @@ void BenchApp::FirstResultPage(CountingLinkList* list)
     floor.Stop();
     repaint.Stop();
 
+    // From the command to the page's new rows in the list and drawn: the search's start (its browser
+    // made), the page loaded and read, the new links appended and announced, the rows added, then a
+    // paint that reads cells after that.
     struct SearchRun {
-        bool made = false;
+        bool made = false, ended = false;
         double startMs = 0, allMs = 0, longest = 0;
+        // The interval of the meter in which the page's new rows reached the list (with the links'
+        // append before them, when the loop took both in one pass).
+        double rowsPause = 0;
+        // The longest call the search queued to the UI thread (the page's links appended among them)
+        // and the list's longest notice (the rows added), wall and CPU.
+        double callMs = 0, callCpuMs = 0, noticeMs = 0, noticeCpuMs = 0;
     };
     auto search = [&] {
         SearchRun run;
+        const long rowsBefore = list->GetItemCount();
+        PauseMeter meter;
+        repaint.Start(10);
+        list->ResetCounts();
+        m_longestCall = m_longestCallCpu = 0;
+        m_timeCalls = true;
+        meter.Begin();
         const auto start = Clock::now();
         run.made = StartOnePageSearch(list) != nullptr;
         run.startMs = Ms(Clock::now() - start);
-        if (!run.made)
-            return run;
-        PauseMeter meter;
-        meter.Begin();
-        repaint.Start(10);
-        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
+        Clock::time_point rowsAt = Clock::time_point::max();
+        if (run.made) {
+            long cellsAtRows = -1;
+            run.ended = Pump(
+                [&] {
+                    if (rowsAt == Clock::time_point::max() && list->GetItemCount() >= rowsBefore + kNew)
+                        rowsAt = Clock::now();
+                    if (cellsAtRows < 0 && CSearchWnd::GetLiveCount() == 0 && list->GetItemCount() >= rowsBefore + kNew)
+                        cellsAtRows = list->Cells();
+                    return cellsAtRows >= 0 && list->Cells() > cellsAtRows;
+                },
+                std::chrono::seconds(300));
+        }
         meter.Stop();
-        repaint.Stop();
-        PumpPending();
         run.allMs = Ms(Clock::now() - start);
+        repaint.Stop();
+        m_timeCalls = false;
+        run.callMs = m_longestCall;
+        run.callCpuMs = m_longestCallCpu;
+        run.noticeMs = list->LongestNoticeMs();
+        run.noticeCpuMs = list->LongestNoticeCpuMs();
         run.longest = meter.Longest();
+        const std::vector<double> afterRows = meter.Gaps(rowsAt);
+        run.rowsPause = afterRows.empty() ? 0 : afterRows.front();
+        // The search's window goes (if it has not) before the next measurement.
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(60));
+        PumpPending();
         return run;
     };
-    list->ResetCounts();
     const SearchRun first = search();
     list->EndCount();
     if (!first.made) {
         std::printf("the search window could not be made\n");
+        m_undrawn.push_back("the first result page: the search window could not be made");
         return;
     }
-    std::printf("the first result page of %d anchors (%d new) at %ld links: %d rows at the end, %.0f ms\n", kAnchors,
-                kNew, links, list->GetItemCount(), first.allMs);
-    Report("  the UI thread's longest pause (1 ms ticks)", first.longest, "ms", 50, "<=");
+    std::printf("the first result page of %d anchors (%d new) at %ld links: %d rows at the end, %.0f ms from the "
+                "command to the rows drawn\n",
+                kAnchors, kNew, links, list->GetItemCount(), first.allMs);
+    Report("  the UI thread's longest pause, command to rows drawn", first.longest, "ms", 50, "<=");
     std::printf("%-58s %10.3f ms  (%d paints, %ld cells drawn meanwhile)\n", "  the longest read of a cell's text",
                 list->LongestCellMs(), list->Paints(), list->Cells());
-    std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser",
+    std::printf("%-58s %10.1f ms  (a hidden view in the warmed web process)\n", "  of it, making the search's browser",
                 first.startMs);
+    std::printf("%-58s %10.3f ms  (the page's links and rows added)\n", "  of it, the interval that took the page",
+                first.rowsPause);
+    std::printf("%-58s %10.3f ms  (CPU %.3f ms; the page's links appended among them)\n",
+                "  the longest call the search queued", first.callMs, first.callCpuMs);
+    std::printf("%-58s %10.3f ms  (CPU %.3f ms; the page's rows added)\n", "  the list's longest notice",
+                first.noticeMs, first.noticeCpuMs);
     std::printf("%-58s %10.3f ms  (the list drawn every 10 ms for 2 s, no search)\n", "  floor: the longest pause",
                 floor.Longest());
-    if (list->Paints() == 0 || list->Cells() == 0)
-        m_undrawn.push_back("the first result page's pause: the list was not drawn during the search");
+    if (!first.ended || list->Paints() == 0 || list->Cells() == 0)
+        m_undrawn.push_back("the first result page's pause: the new rows were not in the list and drawn");
     round = 1;
     const SearchRun second = search();
     std::printf("%-58s %10.3f ms  (the index made already)\n", "  floor: a second search's longest pause",
                 second.longest);
+    if (!second.ended)
+        m_undrawn.push_back("the second search's pause: the new rows were not in the list and drawn");
+    if (frame) {
+        // Link Popularity > Search Links To My Website: both engines' searches start in the command's
+        // handler, each making its browser (the second engine's result pages are not found here: pages
+        // without links). Until both have ended and the new rows are drawn.
+        round = 2;
+        if (!SetLinkServiceAddress(LinkService::YahooResults, results.Url(""))) {
+            std::printf("cannot write the settings\n");
+            return;
+        }
+        const long rowsBefore = list->GetItemCount();
+        PauseMeter meter;
+        repaint.Start(10);
+        meter.Begin();
+        const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
+        wxCommandEvent command(wxEVT_MENU, ID_SEARCH_LINKS);
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
+        const double handlerMs = Ms(Clock::now() - start), handlerCpu = ThreadCpuMs() - cpuStart;
+        long cellsAtRows = -1;
+        const bool ended = Pump(
+            [&] {
+                if (cellsAtRows < 0 && CSearchWnd::GetLiveCount() == 0 && list->GetItemCount() >= rowsBefore + kNew)
+                    cellsAtRows = list->Cells();
+                return cellsAtRows >= 0 && list->Cells() > cellsAtRows;
+            },
+            std::chrono::seconds(600));
+        meter.Stop();
+        repaint.Stop();
+        const double allMs = Ms(Clock::now() - start);
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(60));
+        PumpPending();
+        std::printf("the program's search command (both engines, up to 6 result pages each): %.0f ms to the rows "
+                    "drawn\n",
+                    allMs);
+        Report("  the UI thread's longest pause, command to rows drawn", meter.Longest(), "ms", 50, "<=");
+        std::printf("%-58s %10.1f ms  (CPU %.1f ms; both browsers made)\n", "  of it, the command's own handler",
+                    handlerMs, handlerCpu);
+        if (!ended)
+            m_undrawn.push_back("the search command: the new rows were not in the list and drawn");
+        Emit("command_pause", meter.Longest());
+        Emit("command_handler_ms", handlerMs);
+    }
+    Emit("pause", first.longest);
+    Emit("all_ms", first.allMs);
+    Emit("browser_ms", first.startMs);
+    Emit("rows_pause", first.rowsPause);
+    Emit("call_ms", first.callMs);
+    Emit("call_cpu_ms", first.callCpuMs);
+    Emit("notice_ms", first.noticeMs);
+    Emit("notice_cpu_ms", first.noticeCpuMs);
+    Emit("floor_repaints", floor.Longest());
+    Emit("floor_second", second.longest);
+}
+
+BenchApp::ChildRun BenchApp::RunHugeChild(const std::string& mode, const std::string& path, long links)
+{
+    ChildRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string count = std::to_string(links);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self.c_str(), self.c_str(), mode.c_str(), path.c_str(), count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.fine = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    size_t at = 0;
+    while ((at = run.output.find("@ ", at)) != std::string::npos) {
+        const size_t space = run.output.find(' ', at + 2), end = run.output.find('\n', at);
+        if (space == std::string::npos || end == std::string::npos)
+            break;
+        run.figures.emplace_back(run.output.substr(at + 2, space - at - 2),
+                                 std::atof(run.output.substr(space + 1, end - space - 1).c_str()));
+        at = end;
+    }
+    return run;
+}
+
+double BenchApp::ChildRun::Figure(const std::string& name) const
+{
+    for (const auto& [key, value] : figures)
+        if (key == name)
+            return value;
+    return -1;
+}
+
+void BenchApp::HugeFigures(long links, int runs)
+{
+    const std::string importFile = Folder("import.txt"), project = Folder("huge.qmk");
+    WriteImportFile(importFile, links);
+    // The project holds the addresses the import file gives, each with a title.
+    ResetProcessData();
+    CopyField(g_appData.m_szurl, "http://www.mysite.example/");
+    CopyField(g_appData.m_title, "My site");
+    g_appData.m_arrLinks.reserve(static_cast<size_t>(links));
+    for (long i = 0; i < links; ++i) {
+        auto* link = new LINKINFO();
+        CopyField(link->m_szlink, ImportedAddress(i));
+        CopyField(link->m_szlinktext, "Resources about furniture, page " + std::to_string(i));
+        link->m_pagerank = static_cast<int32_t>(i % 11) - 1;
+        g_appData.m_arrLinks.push_back(link);
+    }
+    const bool saved = SaveProjectFile(project) == 0;
+    ResetProcessData();
+    if (!saved) {
+        std::printf("cannot write the project\n");
+        m_undrawn.push_back("huge: the project could not be written");
+        return;
+    }
+
+    const char* modes[2] = {"huge-open", "huge-import"};
+    std::vector<ChildRun> done[2];
+    for (int r = 0; r < runs; ++r) {
+        // Taking turns, so that both paths see the same load.
+        for (int k = 0; k < 2; ++k) {
+            const int path = (r + k) % 2;
+            std::printf("---- run %d, %s\n", r + 1, path == 0 ? "opening the project (File > Open)" : "importing the file");
+            std::fflush(stdout);
+            ChildRun run = RunHugeChild(modes[path], path == 0 ? project : importFile, links);
+            std::string shown;
+            for (size_t at = 0; at < run.output.size();) {
+                const size_t end = std::min(run.output.find('\n', at), run.output.size());
+                if (run.output.compare(at, 2, "@ ") != 0)
+                    shown += run.output.substr(at, end - at) + "\n";
+                at = end + 1;
+            }
+            std::printf("%s", shown.c_str());
+            if (!run.fine)
+                m_undrawn.push_back(std::string(modes[path]) + " run " + std::to_string(r + 1) + " failed");
+            done[path].push_back(std::move(run));
+        }
+    }
+
+    auto figures = [&](int path, const char* name) {
+        std::vector<double> values;
+        for (const ChildRun& run : done[path])
+            if (run.Figure(name) >= 0)
+                values.push_back(run.Figure(name));
+        return values;
+    };
+    auto text = [](const std::vector<double>& values) {
+        char line[96];
+        if (values.empty())
+            return std::string("-");
+        std::snprintf(line, sizeof line, "%.1f ms (%.1f-%.1f)", Median(values),
+                      *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+        return std::string(line);
+    };
+    std::printf("\nthe first result page at %ld links: the UI thread's longest pause from the command to the rows "
+                "drawn,\nmedian of %d fresh processes each (min-max)\n",
+                links, runs);
+    std::printf("%-30s %-26s %-26s %-26s %s\n", "", "longest pause", "floor: repaints alone", "floor: second search",
+                "pause / repaints floor");
+    for (int path = 0; path < 2; ++path) {
+        const std::vector<double> pause = figures(path, "pause"), floor = figures(path, "floor_repaints");
+        std::vector<double> ratios;
+        for (size_t i = 0; i < pause.size() && i < floor.size(); ++i)
+            ratios.push_back(floor[i] > 0 ? pause[i] / floor[i] : 0);
+        char ratio[64] = "-";
+        if (!ratios.empty())
+            std::snprintf(ratio, sizeof ratio, "%.2f (%.2f-%.2f)", Median(ratios),
+                          *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("%-30s %-26s %-26s %-26s %s\n", path == 0 ? "after File > Open" : "after the import",
+                    text(pause).c_str(), text(floor).c_str(), text(figures(path, "floor_second")).c_str(), ratio);
+    }
+    std::printf("%-30s %-26s %-26s %-26s\n", "", "of it, making the browser", "the interval taking the page",
+                "command to rows drawn");
+    for (int path = 0; path < 2; ++path)
+        std::printf("%-30s %-26s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
+                    text(figures(path, "browser_ms")).c_str(), text(figures(path, "rows_pause")).c_str(),
+                    text(figures(path, "all_ms")).c_str());
+    std::printf("%-30s %-26s %-26s\n", "", "search's longest call, CPU", "list's longest notice, CPU");
+    for (int path = 0; path < 2; ++path)
+        std::printf("%-30s %-26s %-26s\n", path == 0 ? "after File > Open" : "after the import",
+                    text(figures(path, "call_cpu_ms")).c_str(), text(figures(path, "notice_cpu_ms")).c_str());
+    std::printf("%-30s longest pause %s; its handler %s\n", "the program's search command",
+                text(figures(0, "command_pause")).c_str(), text(figures(0, "command_handler_ms")).c_str());
+    std::printf("%-30s %s; memory added %.0f bytes a link (median)\n", "File > Open itself",
+                text(figures(0, "open_ms")).c_str(), Median(figures(0, "bytes_a_link")));
+    std::printf("%-30s longest pause %s; UI CPU time %s; memory added %.0f bytes a link (median)\n", "the import itself",
+                text(figures(1, "import_pause")).c_str(), text(figures(1, "import_cpu")).c_str(),
+                Median(figures(1, "bytes_a_link")));
+    std::printf("(aim: 50 ms or less for every longest pause)\n");
 }
 
 void BenchApp::AnchorsPage()
@@ -740,25 +1112,33 @@ void BenchApp::AnchorsPage()
     list->OnInitialUpdate();
     frame->Show();
     PumpPending();
+    if (!WarmBrowsersAsTheProgramDoes(frame))
+        m_undrawn.push_back("the anchors page: the browsers' set-up did not come");
 
+    // From the command to the page's new rows in the list.
+    const long rowsBefore = list->GetItemCount();
+    PauseMeter meter;
+    meter.Begin();
     const auto start = Clock::now();
     CSearchWnd* search = StartOnePageSearch(list);
     const double startMs = Ms(Clock::now() - start);
+    if (search)
+        Pump([&] { return CSearchWnd::GetLiveCount() == 0 && list->GetItemCount() >= rowsBefore + kNew; },
+             std::chrono::seconds(300));
+    meter.Stop();
+    const double allMs = Ms(Clock::now() - start);
     if (!search) {
         std::printf("the search window could not be made\n");
     } else {
-        PauseMeter meter;
-        meter.Begin();
-        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(300));
-        meter.Stop();
+        Pump([] { return CSearchWnd::GetLiveCount() == 0; }, std::chrono::seconds(60));
         PumpPending();
-        std::printf("a result page of %d anchors (%d new) at %zu links: %d rows at the end, %.0f ms (%d pages, "
-                    "%d rank queries)\n",
-                    kAnchors, kNew, g_appData.m_arrLinks.size(), list->GetItemCount(), Ms(Clock::now() - start),
-                    pagesServed.load(), rankQueries.load());
-        Report("  the UI thread's longest pause after the search started", meter.Longest(), "ms", 50, "<=");
-        std::printf("%-58s %10.1f ms  (the first web view, not this list's)\n", "  making the search's browser",
-                    startMs);
+        std::printf("a result page of %d anchors (%d new) at %zu links: %d rows at the end, %.0f ms from the command "
+                    "to the rows added (%d pages, %d rank queries)\n",
+                    kAnchors, kNew, g_appData.m_arrLinks.size(), list->GetItemCount(), allMs, pagesServed.load(),
+                    rankQueries.load());
+        Report("  the UI thread's longest pause, command to rows added", meter.Longest(), "ms", 50, "<=");
+        std::printf("%-58s %10.1f ms  (a hidden view in the warmed web process)\n",
+                    "  of it, making the search's browser", startMs);
     }
     frame->Destroy();
     Pump([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(10));
@@ -790,7 +1170,14 @@ int BenchApp::OnRun()
         ListFigures();
     } else if (mode == "huge") {
         const long links = argc > 2 ? std::atol(argv[2].utf8_str()) : 1380000;
-        ImportFigure(links, true);
+        const int runs = argc > 3 ? std::max(1, std::atoi(argv[3].utf8_str())) : 3;
+        HugeFigures(links, runs);
+    } else if ((mode == "huge-open" || mode == "huge-import") && argc > 3) {
+        const long links = std::atol(argv[3].utf8_str());
+        if (mode == "huge-open")
+            OpenFigure(argv[2].utf8_string(), links);
+        else
+            ImportFigure(argv[2].utf8_string(), links, true);
     } else {
         if (!MakeProjects()) {
             std::printf("cannot write the projects\n");
@@ -798,7 +1185,8 @@ int BenchApp::OnRun()
         }
         StartUps();
         ListFigures();
-        ImportFigure(100000, false);
+        WriteImportFile(Folder("import.txt"), 100000);
+        ImportFigure(Folder("import.txt"), 100000, false);
         AnchorsPage();
     }
     for (wxWindow* w : wxTopLevelWindows)

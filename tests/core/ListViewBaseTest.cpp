@@ -213,6 +213,35 @@ TEST_F(ListViewBaseTest, FillingAddingAndRemovingRowsReadNoTexts)
     EXPECT_EQ(m_list->textsRead, 0);
 }
 
+// A list filled with many records and then added to a page at a time, as after opening a large
+// project: its row order grows into a larger block a few rows at each addition, and rows removed and
+// sorted meanwhile (before or after the point the growth has copied) keep every row and record right.
+TEST_F(ListViewBaseTest, RowsAddedPageByPageToAFilledListKeepTheirOrderThroughTheGrowth)
+{
+    const std::vector<void*> records = MakeRecords(10000);
+    std::vector<void*> expected(records.begin(), records.begin() + 8000);
+    m_list->SetRecords(expected);
+    auto group = [](void* record) { return static_cast<Row*>(record)->text[1]; };
+    for (size_t page = 0; page < 20; ++page) {
+        const auto first = records.begin() + static_cast<std::ptrdiff_t>(8000 + page * 100);
+        m_list->AppendRecords({first, first + 100});
+        expected.insert(expected.end(), first, first + 100);
+        if (page == 2) {
+            m_list->RemoveRows({5, 4000, 7999, 8150});
+            for (long row : {8150L, 7999L, 4000L, 5L})
+                expected.erase(expected.begin() + row);
+        }
+        if (page == 4) {
+            m_list->SortByColumn(1, true);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](void* a, void* b) { return group(a) < group(b); });
+        }
+        ASSERT_EQ(Shown(), expected) << "page " << page;
+        ExpectEveryRecordFindsItsRow();
+    }
+    EXPECT_EQ(m_list->GetItemCount(), 9996);
+}
+
 TEST_F(ListViewBaseTest, RowsAddedAfterSelectAllAreNotSelected)
 {
     const std::vector<void*> records = MakeRecords(5);

@@ -93,6 +93,24 @@ TEST(RecordRowMap, EveryRecordKeepsItsRowWhileAGrowthMovesItsSlotsInSteps)
     EXPECT_EQ(map.Find(&pool[5]), 9);
 }
 
+// A list filled with room reserved for its rows, at counts that fill its table to different shares,
+// then added to: every record keeps its row through the growth that the additions start.
+TEST(RecordRowMap, RowsAddedAfterAReservedFillKeepTheirRowsAtAnyFill)
+{
+    for (const size_t count : {size_t(45000), size_t(47000), size_t(48500), size_t(49100)}) {
+        std::vector<long> pool(count + count / 4);
+        CRecordRowMap map;
+        map.Reserve(count);
+        for (size_t i = 0; i < pool.size(); ++i) {
+            ASSERT_TRUE(map.Insert(&pool[i], static_cast<long>(i))) << count << " " << i;
+            if (i + 1 == count || i + 1 == pool.size())
+                for (size_t j = 0; j <= i; ++j)
+                    ASSERT_EQ(map.Find(&pool[j]), static_cast<long>(j)) << count << " after " << i + 1;
+        }
+        EXPECT_EQ(map.Size(), pool.size());
+    }
+}
+
 TEST(RecordRowMap, NullIsNoRecordAndClearForgetsAll)
 {
     CRecordRowMap map;

@@ -9,6 +9,7 @@
 #include "tests/support/ScreenPixels.h"
 
 #include "quillmark/core/AppData.h"
+#include "quillmark/core/BackLinkRules.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "platform/AtomicFile.h"
@@ -1102,6 +1103,44 @@ TEST_F(LinkListTest, NotesAreSavedWithTheProjectAndReopened)
     EXPECT_STREQ(g_appData.m_arrLinks[0]->m_sznote, "call in May");
     list->ToggleColumn(CLinkListView::COL_NOTE);
     EXPECT_EQ(Cell(0, CLinkListView::COL_NOTE), "call in May");
+}
+
+// A large project opened through the document (File > Open), then added to by a back-link search's
+// pages: the links and the rows both grow into larger blocks a step at a time over the pages, and the
+// list shows every link of the project, in the project's order, each row found by its record.
+TEST_F(LinkListTest, ALargeOpenedProjectTakesFoundPagesInOrder)
+{
+    constexpr int kSaved = 6000, kPages = 15, kPerPage = 100;
+    for (int i = 0; i < kSaved; ++i) {
+        auto* link = new LINKINFO();
+        CopyField(link->m_szlink, "http://saved-" + std::to_string(i) + ".test/");
+        g_appData.m_arrLinks.push_back(link);
+    }
+    const std::string path = TestFolder() + "/large.qmk";
+    ASSERT_TRUE(Doc()->OnSaveDocument(path));
+    ASSERT_NE(App().GetDocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    list = Frame()->GetItemView()->m_pLinkList;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), kSaved);
+
+    for (int page = 0; page < kPages; ++page) {
+        std::vector<RankedCandidate> ranked;
+        for (int i = 0; i < kPerPage; ++i)
+            ranked.push_back({{"http://found-" + std::to_string(page) + "-" + std::to_string(i) + ".test/", "Found"}, 2});
+        const std::vector<LINKINFO*> added = AppendNewLinks(ranked);
+        ASSERT_EQ(added.size(), static_cast<size_t>(kPerPage));
+        ASSERT_TRUE(PostNotify(list->GetNotifyId(), WM_LINK_FOUND, added.front(), kPerPage));
+        const long rows = kSaved + (page + 1) * kPerPage;
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == rows; }, std::chrono::seconds(5))) << page;
+    }
+    ASSERT_EQ(static_cast<size_t>(list->GetItemCount()), g_appData.m_arrLinks.size());
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        ASSERT_EQ(list->RowLink(row), g_appData.m_arrLinks[static_cast<size_t>(row)]) << row;
+        ASSERT_EQ(list->RowOfRecord(list->RowLink(row)), row);
+    }
+    EXPECT_EQ(Cell(kSaved, CLinkListView::COL_URL), "http://found-0-0.test/");
+    EXPECT_EQ(Cell(list->GetItemCount() - 1, CLinkListView::COL_RANK), "2");
+    EXPECT_TRUE(Doc()->IsModified());
 }
 
 TEST_F(LinkListTest, PrintPreviewShowsTheListAsItIsShown)

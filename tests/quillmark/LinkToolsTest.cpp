@@ -143,27 +143,27 @@ TEST_F(LinkToolsTest, ResultPagesFollowEachOtherByOneHundred)
     SEARCHJOB google{};
     google.nengine = LINKSEARCH_GOOGLE;
     CopyField(google.szsiteurl, "http://www.example.com/index.html");
-    EXPECT_EQ(NextResultPageUrl(google),
+    EXPECT_EQ(NextResultPageUrl(google, ResultPageService(google.nengine)),
               "http://127.0.0.1:1/search?q=link%3Awww.example.com&num=100&newwindow=1&start=0&filter=0");
-    EXPECT_EQ(NextResultPageUrl(google),
+    EXPECT_EQ(NextResultPageUrl(google, ResultPageService(google.nengine)),
               "http://127.0.0.1:1/search?q=link%3Awww.example.com&num=100&newwindow=1&start=100&filter=0");
     EXPECT_EQ(google.nstart, 200);
 
     SEARCHJOB yahoo{};
     yahoo.nengine = LINKSEARCH_YAHOO;
     CopyField(yahoo.szsiteurl, "http://example.com/");
-    EXPECT_EQ(NextResultPageUrl(yahoo), "http://127.0.0.1:2/advsearch?p=http%3A%2F%2Fexample.com&b=0&bwm=i&bwmo=&bwmf=u");
+    EXPECT_EQ(NextResultPageUrl(yahoo, ResultPageService(yahoo.nengine)), "http://127.0.0.1:2/advsearch?p=http%3A%2F%2Fexample.com&b=0&bwm=i&bwmo=&bwmf=u");
 
     SEARCHJOB odd{};
     odd.nengine = LINKSEARCH_GOOGLE;
     CopyField(odd.szsiteurl, "http://ex&start=9 x.example/");   // a host that would add a parameter
-    EXPECT_EQ(NextResultPageUrl(odd),
+    EXPECT_EQ(NextResultPageUrl(odd, ResultPageService(odd.nengine)),
               "http://127.0.0.1:1/search?q=link%3Aex%26start%3D9%20x.example&num=100&newwindow=1&start=0&filter=0");
 
     SEARCHJOB reserved{};
     reserved.nengine = 1;
     CopyField(reserved.szsiteurl, "http://example.com/");
-    EXPECT_EQ(NextResultPageUrl(reserved), "");
+    EXPECT_EQ(NextResultPageUrl(reserved, ResultPageService(reserved.nengine)), "");
     EXPECT_EQ(reserved.nstart, 0);
 }
 

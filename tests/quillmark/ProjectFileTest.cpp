@@ -145,6 +145,51 @@ TEST_F(ProjectFile, ReopensStatesMessagesRanksLinksAndDetails)
     EXPECT_TRUE(messages.empty());
 }
 
+// A project opened and then added to a result page at a time, as a back-link search does: the opened
+// links leave room, so the first pages go in without moving the array (it grows into a larger block a
+// step at each addition), and the links keep their order through the growth, answer the duplicate
+// test, and are all saved and opened again.
+TEST_F(ProjectFile, AnOpenedProjectTakesFoundLinksWithoutMovingItsArrayAtOnce)
+{
+    constexpr int kSaved = 6000, kPages = 20, kPerPage = 100;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kSaved; ++i) {
+        expected.push_back("http://saved-" + std::to_string(i) + ".example/");
+        g_appData.m_arrLinks.push_back(NewLink(expected.back().c_str()));
+    }
+    ASSERT_EQ(Load(Save()), 0);
+    ASSERT_EQ(g_appData.m_arrLinks.size(), static_cast<size_t>(kSaved));
+    const auto& entries = g_appData.m_arrLinks.Entries();
+    const LINKINFO* const* opened = entries.data();
+    const size_t openedCapacity = entries.capacity();
+    EXPECT_GT(openedCapacity, static_cast<size_t>(kSaved));
+
+    for (int page = 0; page < kPages; ++page) {
+        for (int i = 0; i < kPerPage; ++i) {
+            expected.push_back("http://found-" + std::to_string(page) + "-" + std::to_string(i) + ".example/");
+            g_appData.m_arrLinks.push_back(NewLink(expected.back().c_str()));
+        }
+        if (page == 0) {
+            EXPECT_EQ(entries.data(), opened) << "the first page moved the opened links";
+            EXPECT_TRUE(entries.IsGrowing());
+        }
+    }
+    EXPECT_GE(entries.capacity(), 2 * openedCapacity);
+    std::vector<std::string> held;
+    for (const LINKINFO* link : g_appData.m_arrLinks)
+        held.push_back(FieldText(link->m_szlink));
+    EXPECT_EQ(held, expected);
+    for (const std::string& address : {expected[0], expected[kSaved - 1], expected[kSaved], expected.back()})
+        EXPECT_TRUE(g_appData.m_arrLinks.ContainsAddress(address)) << address;
+    EXPECT_FALSE(g_appData.m_arrLinks.ContainsAddress("http://never-found.example/"));
+
+    ASSERT_EQ(Load(Save()), 0);
+    held.clear();
+    for (const LINKINFO* link : g_appData.m_arrLinks)
+        held.push_back(FieldText(link->m_szlink));
+    EXPECT_EQ(held, expected);
+}
+
 TEST_F(ProjectFile, SavedRowsMatchByExactNameAndTheLastOfTwoNamesakesWins)
 {
     PROPLIST* doc = nullptr;
@@ -354,7 +399,7 @@ TEST_F(ProjectFile, AFileThatCannotBeOpenedLeavesTheOpenProjectWhole)
                  {"too large for the format", huge}};
 
     const std::vector<SEARCHENGINE*> sites = g_appData.m_arrEngines;
-    const std::vector<LINKINFO*> links = g_appData.m_arrLinks;
+    const std::vector<LINKINFO*> links(g_appData.m_arrLinks.begin(), g_appData.m_arrLinks.end());
     for (const Case& c : cases) {
         messages.clear();
         int released = 0;
